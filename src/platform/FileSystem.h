@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Our stand-in for the operating system's file functions. Paths are native
+// 8-bit texts, kept as they are. Nothing here throws: each function says
+// whether it worked, and callers decide what the user is told.
+namespace vesk::platform::fs {
+
+// True when path names an existing file that is not a folder.
+bool fileExists(const std::string& path);
+// True when path names an existing folder.
+bool dirExists(const std::string& path);
+// Creates one folder level; false when it could not be made.
+bool createDirectory(const std::string& path);
+// Removes a folder only when it is empty.
+bool removeDirectory(const std::string& path);
+bool deleteFile(const std::string& path);
+
+// The last-write stamp of a file at full resolution (nanoseconds since the
+// epoch); none for a missing file or a folder.
+std::optional<std::int64_t> lastWriteStamp(const std::string& path);
+
+// Copies source over target, replacing it. The copy goes to a temporary file
+// in the target's folder first and is renamed over the target at the end, so
+// the target is either the whole new copy or left as it was. The last-write
+// stamp and permission bits follow the source, as the Windows copy does.
+bool copyFile(const std::string& source, const std::string& target);
+
+// Reads a whole file; none when it cannot be opened or read.
+std::optional<std::string> readFile(const std::string& path);
+
+// Writes a whole file atomically: a temporary file in the same folder, then a
+// rename over the target. A failure leaves the target as it was.
+bool writeFileAtomic(const std::string& path, std::string_view bytes);
+
+// Names (without folder) of the ordinary, non-hidden files of a folder whose
+// names match a mask such as "*.stg" (letter case ignored, as on Windows),
+// sorted without regard to letter case.
+std::vector<std::string> listFiles(const std::string& folder, std::string_view mask);
+
+// Matches a name against a mask of '*' and '?' wildcards, ignoring the case of
+// the letters a to z.
+bool matchesMask(std::string_view name, std::string_view mask);
+
+std::string currentDirectory();
+bool setCurrentDirectory(const std::string& path);
+
+// The full path of the running executable.
+std::string executablePath();
+
+}  // namespace vesk::platform::fs
