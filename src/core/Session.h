@@ -20,6 +20,7 @@ inline ToolNames defaultToolNames() { return {"qcsg.exe", "qbsp2.exe", "vis.exe"
 
 // The version list's view of the current map, as the last refresh left it.
 struct VersionListState {
+    std::string mapFile;        // the map file exactly as edMAP named it; empty: no map
     std::string mapDir;         // folder of the map, ending in a separator; empty: no map
     std::string mapName;        // map file name less its last four characters
     int nextNumber = 0;         // the number the next version takes

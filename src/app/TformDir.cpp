@@ -1,0 +1,5 @@
+#include "app/TformDir.h"
+
+namespace vesk::app {
+TformDir::TformDir(QWidget* owner) : QDialog(owner) {}
+}  // namespace vesk::app
