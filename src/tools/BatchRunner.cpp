@@ -1,0 +1,238 @@
+#include "tools/BatchRunner.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+#include "platform/FileSystem.h"
+#include "tools/BatchText.h"
+#include "tools/ProgramLookup.h"
+
+namespace vesk::tools {
+
+namespace fs = platform::fs;
+
+const BatchRunner::Internal BatchRunner::kInternals[] = {
+    {"REM", false, &BatchRunner::rem},           {"ECHO", true, &BatchRunner::echo},
+    {"PAUSE", false, &BatchRunner::pause},       {"CD", true, &BatchRunner::changeFolder},
+    {"CHDIR", true, &BatchRunner::changeFolder}, {"EXIT", false, &BatchRunner::exitBatch},
+    {"COPY", false, &BatchRunner::copy},
+};
+
+namespace {
+
+// The folder a path names, made absolute and free of "." and ".."; empty
+// when it is no folder.
+std::string canonicalFolder(const std::string& path) {
+    if (!fs::dirExists(path))
+        return {};
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return {};
+    std::string result{real};
+    std::free(real);
+    return result;
+}
+
+std::string baseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// COPY switches that change nothing here; a Linux path can also begin with a
+// slash, so only these exact words count as switches.
+bool isCopySwitch(const std::string& word) {
+    static constexpr std::string_view kSwitches[] = {"/Y", "/-Y", "/B", "/A", "/V",
+                                                     "/Z", "/D",  "/N", "/L"};
+    const std::string upper = upperCase(word);
+    for (const std::string_view s : kSwitches) {
+        if (upper == s)
+            return true;
+    }
+    return false;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    const std::string folderA = canonicalFolder(a.substr(0, a.rfind('/') + 1));
+    const std::string folderB = canonicalFolder(b.substr(0, b.rfind('/') + 1));
+    return !folderA.empty() && folderA == folderB && baseName(a) == baseName(b);
+}
+
+}  // namespace
+
+BatchRunner::BatchRunner(std::string folder, std::string searchPath, std::ostream& out,
+                         std::istream& in, bool interactive)
+    : folder_(std::move(folder)),
+      searchPath_(std::move(searchPath)),
+      out_(out),
+      in_(in),
+      interactive_(interactive) {}
+
+int BatchRunner::run(std::string_view text) {
+    for (const std::string& line : splitBatchLines(text)) {
+        runLine(line);
+        if (stopped_)
+            break;
+    }
+    printSummary();
+    if (interactive_)
+        waitForEnter("Press Enter to close this window.");
+    if (exitCode_)
+        return *exitCode_;
+    for (const Record& r : records_) {
+        if (!r.status.succeeded())
+            return 1;
+    }
+    return 0;
+}
+
+void BatchRunner::runLine(std::string_view line) {
+    line = trimBlanks(line);
+    bool quiet = false;  // "@": this line is not shown
+    while (!line.empty() && line.front() == '@') {
+        quiet = true;
+        line = trimBlanks(line.substr(1));
+    }
+    // Empty lines and labels (":name", "::" comments) do nothing.
+    if (line.empty() || line.front() == ':')
+        return;
+    if (echoOn_ && !quiet)
+        out_ << '\n' << folder_ << '>' << line << '\n';
+
+    const std::string upper = upperCase(line);
+    for (const Internal& cmd : kInternals) {
+        if (!upper.starts_with(cmd.name))
+            continue;
+        const std::string_view rest = line.substr(cmd.name.size());
+        const char next = rest.empty() ? ' ' : rest.front();
+        if (next == ' ' || next == '\t' || (cmd.dotEnds && next == '.')) {
+            (this->*cmd.run)(rest, line);
+            return;
+        }
+    }
+    runProgram(line);
+}
+
+void BatchRunner::rem(std::string_view, std::string_view) {}
+
+void BatchRunner::echo(std::string_view rest, std::string_view) {
+    if (!rest.empty() && rest.front() == '.') {
+        out_ << rest.substr(1) << '\n';
+        return;
+    }
+    const std::string word = upperCase(trimBlanks(rest));
+    if (word.empty()) {
+        out_ << (echoOn_ ? "ECHO is on." : "ECHO is off.") << '\n';
+    } else if (word == "ON" || word == "OFF") {
+        echoOn_ = word == "ON";
+    } else {
+        out_ << rest.substr(1) << '\n';
+    }
+}
+
+void BatchRunner::pause(std::string_view, std::string_view) {
+    waitForEnter("Press Enter to continue . . .");
+}
+
+void BatchRunner::changeFolder(std::string_view rest, std::string_view) {
+    std::string target{trimBlanks(rest)};
+    if (upperCase(target).starts_with("/D "))
+        target = std::string{trimBlanks(target.substr(3))};
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
+        target = target.substr(1, target.size() - 2);
+    }
+    if (target.empty()) {
+        out_ << folder_ << '\n';
+        return;
+    }
+    const std::string folder = canonicalFolder(inFolder(folder_, target));
+    if (folder.empty()) {
+        out_ << "The system cannot find the path specified: " << target << '\n';
+        return;
+    }
+    folder_ = folder;
+}
+
+void BatchRunner::exitBatch(std::string_view rest, std::string_view) {
+    stopped_ = true;
+    std::vector<std::string> words = splitBatchWords(rest);
+    if (!words.empty() && upperCase(words.front()) == "/B")
+        words.erase(words.begin());
+    if (!words.empty())
+        exitCode_ = std::atoi(words.front().c_str());
+}
+
+void BatchRunner::copy(std::string_view rest, std::string_view line) {
+    std::vector<std::string> args;
+    for (std::string& word : splitBatchWords(rest)) {
+        if (!isCopySwitch(word))
+            args.push_back(std::move(word));
+    }
+    const ExitStatus failed{ExitStatus::Kind::Exited, 1};
+    if (args.empty() || args.size() > 2) {
+        out_ << "The syntax of the command is incorrect.\n";
+        records_.push_back({std::string{line}, failed});
+        return;
+    }
+    const std::string source = inFolder(folder_, args[0]);
+    std::string target = args.size() == 2 ? inFolder(folder_, args[1]) : folder_;
+    if (fs::dirExists(target))
+        target = inFolder(target, baseName(source));
+    if (!fs::fileExists(source)) {
+        out_ << "The system cannot find the file specified: " << args[0] << '\n';
+    } else if (sameFile(source, target)) {
+        out_ << "The file cannot be copied onto itself: " << args[0] << '\n';
+    } else if (!fs::copyFile(source, target)) {
+        out_ << "Cannot copy " << source << " to " << target << '\n';
+    } else {
+        out_ << "Copied " << source << " to " << target << '\n';
+        records_.push_back({std::string{line}, {}});
+        return;
+    }
+    records_.push_back({std::string{line}, failed});
+}
+
+void BatchRunner::runProgram(std::string_view line) {
+    std::vector<std::string> words = splitBatchWords(line);
+    const auto found = findBatchProgram(words.front(), folder_, searchPath_);
+    if (!found) {
+        out_ << "Cannot find the program " << words.front() << " in " << folder_ << " or on PATH\n";
+        records_.push_back({std::string{line}, {ExitStatus::Kind::NotFound, 0}});
+        return;
+    }
+    words.front() = found->path;
+    if (!found->wine.empty())
+        words.insert(words.begin(), found->wine);
+    out_.flush();  // our text comes before the program's own output
+    std::string error;
+    const ExitStatus status = runAndWait(words, folder_, error);
+    if (status.kind == ExitStatus::Kind::NotStarted) {
+        out_ << "Cannot start " << words.front() << ": " << error << '\n';
+    }
+    records_.push_back({std::string{line}, status});
+}
+
+void BatchRunner::waitForEnter(std::string_view prompt) {
+    out_ << prompt << std::endl;
+    if (!interactive_)
+        return;
+    std::string answer;
+    std::getline(in_, answer);
+}
+
+void BatchRunner::printSummary() {
+    out_ << "\nSummary:\n";
+    int failures = 0;
+    for (const Record& r : records_) {
+        std::string status = r.status.describe();
+        status.resize(std::max<size_t>(status.size(), 11), ' ');
+        out_ << "  " << status << ' ' << r.line << '\n';
+        if (!r.status.succeeded())
+            ++failures;
+    }
+    out_ << records_.size() << " command(s), " << failures << " failed.\n";
+    out_.flush();
+}
+
+}  // namespace vesk::tools

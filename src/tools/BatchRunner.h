@@ -1,0 +1,72 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/ChildProcess.h"
+
+namespace vesk::tools {
+
+// Runs a batch line by line the way the Windows command interpreter does, for
+// the lines a compile batch holds and those people commonly write by hand:
+// "@", REM, labels, ECHO, PAUSE, CD, EXIT, COPY, and programs with their
+// arguments. Each command is shown before it runs (while ECHO is on); a
+// failing or missing command is reported and the run goes on; the end brings
+// a summary of every command's status.
+class BatchRunner {
+public:
+    // One command of the run and how it ended.
+    struct Record {
+        std::string line;
+        ExitStatus status;
+    };
+
+    // folder: where the run starts; searchPath: the PATH value programs are
+    // looked up on. interactive: the input is a person at a terminal, so
+    // PAUSE and the end of the run wait for Enter.
+    BatchRunner(std::string folder, std::string searchPath, std::ostream& out, std::istream& in,
+                bool interactive);
+
+    // Runs the whole text. Returns the code an EXIT gave, else 0 when every
+    // command succeeded and 1 when one did not.
+    int run(std::string_view text);
+
+    const std::string& folder() const { return folder_; }
+    const std::vector<Record>& records() const { return records_; }
+
+private:
+    // An internal command: its name and the member that runs the rest of the
+    // line. dotEnds: a '.' right after the name also ends it ("ECHO.", "CD..").
+    struct Internal {
+        std::string_view name;
+        bool dotEnds;
+        void (BatchRunner::*run)(std::string_view rest, std::string_view line);
+    };
+    static const Internal kInternals[];
+
+    void runLine(std::string_view line);
+    void rem(std::string_view rest, std::string_view line);
+    void echo(std::string_view rest, std::string_view line);
+    void pause(std::string_view rest, std::string_view line);
+    void changeFolder(std::string_view rest, std::string_view line);
+    void exitBatch(std::string_view rest, std::string_view line);
+    void copy(std::string_view rest, std::string_view line);
+    void runProgram(std::string_view line);
+    void waitForEnter(std::string_view prompt);
+    void printSummary();
+
+    std::string folder_;
+    std::string searchPath_;
+    std::ostream& out_;
+    std::istream& in_;
+    bool interactive_;
+    bool echoOn_ = true;
+    bool stopped_ = false;
+    std::optional<int> exitCode_;
+    std::vector<Record> records_;
+};
+
+}  // namespace vesk::tools

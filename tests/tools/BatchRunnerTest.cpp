@@ -1,0 +1,294 @@
+#include "tools/BatchRunner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "StubHarness.h"
+#include "TempDir.h"
+
+namespace vesk::tools {
+namespace {
+
+// Replaces every "{work}" with the working folder.
+std::string expand(std::string text, const std::string& work) {
+    for (size_t at = text.find("{work}"); at != std::string::npos; at = text.find("{work}", at)) {
+        text.replace(at, 6, work);
+        at += work.size();
+    }
+    return text;
+}
+
+std::vector<std::string> expand(const std::vector<std::string>& texts, const std::string& work) {
+    std::vector<std::string> out;
+    for (const std::string& t : texts)
+        out.push_back(expand(t, work));
+    return out;
+}
+
+// A sandbox with a working folder "work" and a PATH folder "bin".
+struct Sandbox {
+    Sandbox() {
+        tmp.mkdir("work");
+        tmp.mkdir("bin");
+        work = test::realPath(tmp / "work");
+        bin = test::realPath(tmp / "bin");
+    }
+    struct Result {
+        int code;
+        std::string output;
+    };
+    Result run(std::string_view text, std::istream& in, bool interactive = false) {
+        std::ostringstream out;
+        BatchRunner runner(work, bin, out, in, interactive);
+        const int code = runner.run(expand(std::string{text}, work));
+        return {code, out.str()};
+    }
+    Result run(std::string_view text) {
+        std::istringstream none;
+        return run(text, none);
+    }
+    test::TempDir tmp;
+    std::string work;
+    std::string bin;
+};
+
+std::string beforeSummary(const std::string& output) {
+    return output.substr(0, output.find("\nSummary:\n"));
+}
+
+TEST(BatchRunnerTest, LineRulesRunTheRightCommands) {
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"CR LF lines", "stub a\r\nstub b\r\n", {"{work}|stub|a", "{work}|stub|b"}},
+        {"LF lines", "stub a\nstub b", {"{work}|stub|a", "{work}|stub|b"}},
+        {"empty lines", "\r\nstub a\n\r\n \t\r\nstub b\r\n", {"{work}|stub|a", "{work}|stub|b"}},
+        {"quotes group", R"(stub "a b" c "" "d e"f)", {"{work}|stub|a b|c||d ef"}},
+        {"comments",
+         "REM stub x\r\nrem stub y\r\n:: stub z\r\n:label\r\nstub a",
+         {"{work}|stub|a"}},
+        {"@", "@stub a\r\n@ @ stub b", {"{work}|stub|a", "{work}|stub|b"}},
+        {".exe falls back", "stub.exe a\r\nstub.EXE b", {"{work}|stub|a", "{work}|stub|b"}},
+        {"echo and pause", "ECHO stub a\r\nPAUSE\r\nECHO.stub\r\nstub b", {"{work}|stub|b"}},
+        {"exit stops", "stub a\r\nEXIT /B 0\r\nstub b", {"{work}|stub|a"}},
+        {"cd",
+         "CD sub\r\nstub a\r\ncd..\r\nstub b\r\nchdir \"sub\"\r\nstub c\r\ncd /D {work}\r\n"
+         "stub d\r\nCD nowhere\r\nstub e",
+         {"{work}/sub|stub|a", "{work}|stub|b", "{work}/sub|stub|c", "{work}|stub|d",
+          "{work}|stub|e"}},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.tmp.mkdir("work/sub");
+        test::installStubTool(box.bin, "stub");  // on PATH, so found after CD too
+        box.run(c.text);
+        EXPECT_EQ(test::stubCalls(box.bin), expand(c.calls, box.work)) << c.name;
+    }
+}
+
+TEST(BatchRunnerTest, EchoShowsEachCommandUntilEchoOff) {
+    Sandbox box;
+    test::installStubTool(box.work, "stub");
+    const auto result = box.run(
+        "stub a\r\n@stub b\r\nREM note\r\nECHO hello  there\r\n@ECHO OFF\r\nstub c\r\nECHO.\r\n"
+        "ECHO\r\nECHO ON\r\nECHO\r\n");
+    EXPECT_EQ(beforeSummary(result.output), expand("\n{work}>stub a\n"
+                                                   "\n{work}>REM note\n"
+                                                   "\n{work}>ECHO hello  there\nhello  there\n"
+                                                   "\n"
+                                                   "ECHO is off.\n"
+                                                   "\n{work}>ECHO\nECHO is on.\n",
+                                                   box.work));
+    EXPECT_EQ(test::stubCalls(box.work).size(), 3u);
+}
+
+TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
+    const struct {
+        const char* name;
+        std::vector<std::string> stubs;  // installed stub copies, relative to the sandbox
+        bool windowsToolExe;             // work/tool.exe is a Windows program
+        const char* command;
+        const char* logFolder;  // where the stub that ran keeps its log
+        const char* call;
+    } cases[] = {
+        {"working folder first",
+         {"work/tool", "bin/tool"},
+         false,
+         "tool x",
+         "work",
+         "{work}|tool|x"},
+        {"then PATH", {"bin/tool"}, false, "tool x", "bin", "{work}|tool|x"},
+        {"name.exe wins over the fallback",
+         {"work/tool", "bin/tool.exe"},
+         false,
+         "tool.exe x",
+         "bin",
+         "{work}|tool.exe|x"},
+        {"missing name.exe falls back", {"bin/tool"}, false, "tool.EXE x", "bin", "{work}|tool|x"},
+        {"a path from the working folder",
+         {"work/sub/tool", "bin/tool"},
+         false,
+         "sub/tool x",
+         "work/sub",
+         "{work}|tool|x"},
+        {"Windows program through wine",
+         {"bin/wine"},
+         true,
+         "tool.exe x",
+         "bin",
+         "{work}|wine|{work}/tool.exe|x"},
+        {"Windows program without wine", {"bin/tool"}, true, "tool.exe x", "bin", "{work}|tool|x"},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.tmp.mkdir("work/sub");
+        for (const std::string& stub : c.stubs) {
+            const auto slash = stub.rfind('/');
+            test::installStubTool(box.tmp / stub.substr(0, slash), stub.substr(slash + 1));
+        }
+        if (c.windowsToolExe)
+            box.tmp.write("work/tool.exe", "MZ\x90");
+        const auto result = box.run(c.command);
+        EXPECT_EQ(result.code, 0) << c.name << result.output;
+        EXPECT_EQ(test::stubCalls(box.tmp / c.logFolder),
+                  std::vector<std::string>{expand(c.call, box.work)})
+            << c.name;
+        size_t total = 0;
+        for (const char* folder : {"work", "work/sub", "bin"}) {
+            total += test::stubCalls(box.tmp / folder).size();
+        }
+        EXPECT_EQ(total, 1u) << c.name;
+    }
+}
+
+TEST(BatchRunnerTest, FailuresAreReportedAndTheRunGoesOnToTheSummary) {
+    Sandbox box;
+    test::installStubTool(box.work, "stub");
+    test::installStubTool(box.work, "failing");
+    box.tmp.write("work/broken", "not a program");
+    ::chmod((box.work + "/broken").c_str(), 0755);
+    ::setenv("VESK_STUB_EXIT_failing", "3", 1);
+    const auto result = box.run(
+        "stub a\r\nfailing b\r\nnosuch.exe c\r\nCOPY missing.bsp out\r\nbroken\r\n"
+        "/bin/sh -c \"kill -9 $$\"\r\nstub d\r\n");
+    ::unsetenv("VESK_STUB_EXIT_failing");
+
+    EXPECT_EQ(test::stubCalls(box.work),
+              expand({"{work}|stub|a", "{work}|failing|b", "{work}|stub|d"}, box.work));
+    const std::string out = result.output;
+    EXPECT_NE(
+        out.find(expand("Cannot find the program nosuch.exe in {work} or on PATH\n", box.work)),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The system cannot find the file specified: missing.bsp\n"),
+              std::string::npos);
+    EXPECT_NE(out.find(expand("Cannot start {work}/broken: Exec format error\n", box.work)),
+              std::string::npos)
+        << out;
+    const std::string summary =
+        "\nSummary:\n"
+        "  exit 0      stub a\n"
+        "  exit 3      failing b\n"
+        "  not found   nosuch.exe c\n"
+        "  exit 1      COPY missing.bsp out\n"
+        "  not started broken\n"
+        "  signal 9    /bin/sh -c \"kill -9 $$\"\n"
+        "  exit 0      stub d\n"
+        "7 command(s), 5 failed.\n";
+    ASSERT_GE(out.size(), summary.size());
+    EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
+    EXPECT_EQ(result.code, 1);
+}
+
+TEST(BatchRunnerTest, ExitCodeTellsWhetherEveryCommandSucceeded) {
+    const struct {
+        std::string_view text;
+        int code;
+    } cases[] = {
+        {"", 0},
+        {"stub a\r\nstub b", 0},
+        {"nosuch a\r\nstub b", 1},
+        {"stub a\r\nEXIT 7\r\nnosuch", 7},
+        {"nosuch\r\nEXIT /B 0", 0},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        test::installStubTool(box.work, "stub");
+        EXPECT_EQ(box.run(c.text).code, c.code) << c.text;
+    }
+}
+
+TEST(BatchRunnerTest, CopyIntoAFolderOrOntoAFile) {
+    const struct {
+        const char* command;
+        const char* source;  // relative to the working folder
+        const char* target;
+    } cases[] = {
+        {"COPY map.bsp out", "map.bsp", "out/map.bsp"},
+        {"COPY map.bsp out/renamed.bsp", "map.bsp", "out/renamed.bsp"},
+        {"COPY map.bsp out/existing.bsp", "map.bsp", "out/existing.bsp"},
+        {"copy /Y {work}/map.bsp out", "map.bsp", "out/map.bsp"},
+        {R"(COPY "my map.bsp" out)", "my map.bsp", "out/my map.bsp"},
+        {"COPY out/existing.bsp", "out/existing.bsp", "existing.bsp"},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.tmp.write("work/map.bsp", "compiled map");
+        box.tmp.write("work/my map.bsp", "map with a blank");
+        box.tmp.write("work/out/existing.bsp", "older map");
+        const std::string expected = box.tmp.read(std::string{"work/"} + c.source);
+        const auto result = box.run(c.command);
+        EXPECT_EQ(box.tmp.read(std::string{"work/"} + c.target), expected) << c.command;
+        EXPECT_NE(result.output.find(expand(
+                      std::string{"Copied {work}/"} + c.source + " to {work}/" + c.target + "\n",
+                      box.work)),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.code, 0) << c.command;
+    }
+}
+
+TEST(BatchRunnerTest, CopyFailuresSayWhyAndLeaveTheFilesAlone) {
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"COPY map.bsp .", "The file cannot be copied onto itself: map.bsp\n"},
+        {"COPY map.bsp {work}/", "The file cannot be copied onto itself: map.bsp\n"},
+        {"COPY nothing.bsp out", "The system cannot find the file specified: nothing.bsp\n"},
+        {"COPY", "The syntax of the command is incorrect.\n"},
+        {"COPY a b c", "The syntax of the command is incorrect.\n"},
+        {"COPY map.bsp nofolder/x.bsp", "Cannot copy {work}/map.bsp to {work}/nofolder/x.bsp\n"},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.tmp.write("work/map.bsp", "compiled map");
+        const auto result = box.run(c.command);
+        EXPECT_NE(result.output.find(expand(c.message, box.work)), std::string::npos)
+            << c.command << "\n"
+            << result.output;
+        EXPECT_EQ(box.tmp.read("work/map.bsp"), "compiled map") << c.command;
+        EXPECT_EQ(result.code, 1) << c.command;
+    }
+}
+
+TEST(BatchRunnerTest, PauseAndTheEndWaitForEnterOnlyAtATerminal) {
+    for (const bool interactive : {true, false}) {
+        Sandbox box;
+        std::istringstream in("first\nsecond\nthird\n");
+        const auto result = box.run("PAUSE\r\nECHO after", in, interactive);
+        std::string left;
+        std::getline(in, left);
+        EXPECT_EQ(left, interactive ? "third" : "first");
+        EXPECT_NE(result.output.find("Press Enter to continue . . .\n"), std::string::npos);
+        EXPECT_EQ(result.output.ends_with("Press Enter to close this window.\n"), interactive);
+    }
+}
+
+}  // namespace
+}  // namespace vesk::tools
