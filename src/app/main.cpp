@@ -1,9 +1,22 @@
 #include <QApplication>
-#include <QWidget>
+#include <exception>
 
+#include "app/QtServices.h"
+#include "app/QuitOnSignal.h"
+#include "app/TformMain.h"
+
+// Command-line arguments are not read: the program keeps everything in the
+// folder of its executable and in its window.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("VESK");
+    try {
+        vesk::app::TformMain formMain;
+        vesk::app::QuitOnSignal quitOnSignal(&formMain);
+        formMain.show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        vesk::app::showErrorBox(nullptr, e.what());
+    }
+    return 0;
 }

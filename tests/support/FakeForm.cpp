@@ -14,11 +14,16 @@ FakeForm FakeForm::withNewWindowDefaults() {
     return form;
 }
 
-bool FakeForm::checked(std::string_view c) const { return get(checked_, c, false); }
-void FakeForm::setChecked(std::string_view c, bool v) { checked_[std::string{c}] = v; }
+bool FakeForm::checked(std::string_view c) const {
+    return get(checked_, c, false);
+}
+void FakeForm::setChecked(std::string_view c, bool v) {
+    checked_[std::string{c}] = v;
+}
 
 std::string FakeForm::text(std::string_view c) const {
-    if (c == "edVCTimer") return std::to_string(position("udVCTimer"));
+    if (c == "edVCTimer")
+        return std::to_string(position("udVCTimer"));
     return get(text_, c, std::string{});
 }
 
@@ -42,25 +47,38 @@ void FakeForm::addItem(std::string_view c, std::string_view item) {
 
 void FakeForm::removeItem(std::string_view c, int index) {
     auto& list = items_[std::string{c}];
-    if (index < 0 || index >= static_cast<int>(list.size())) return;
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
     list.erase(list.begin() + index);
     int& selected = index_[std::string{c}];
-    if (selected == index) selected = -1;
-    else if (selected > index) --selected;
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
 }
 
-int FakeForm::itemIndex(std::string_view c) const { return get(index_, c, -1); }
+int FakeForm::itemIndex(std::string_view c) const {
+    return get(index_, c, -1);
+}
 
 void FakeForm::setItemIndex(std::string_view c, int index) {
     const int count = static_cast<int>(items(c).size());
     index_[std::string{c}] = (index >= 0 && index < count) ? index : -1;
 }
 
-int FakeForm::position(std::string_view c) const { return get(position_, c, 0); }
-void FakeForm::setPosition(std::string_view c, int v) { position_[std::string{c}] = v; }
+int FakeForm::position(std::string_view c) const {
+    return get(position_, c, 0);
+}
+void FakeForm::setPosition(std::string_view c, int v) {
+    position_[std::string{c}] = v;
+}
 
-bool FakeForm::enabled(std::string_view c) const { return get(enabled_, c, true); }
-void FakeForm::setEnabled(std::string_view c, bool v) { enabled_[std::string{c}] = v; }
+bool FakeForm::enabled(std::string_view c) const {
+    return get(enabled_, c, true);
+}
+void FakeForm::setEnabled(std::string_view c, bool v) {
+    enabled_[std::string{c}] = v;
+}
 
 void FakeForm::select(std::string_view c, size_t start, size_t length) {
     const size_t size = text(c).size();

@@ -5,7 +5,8 @@ namespace vesk::test {
 namespace {
 template <class T>
 T takeFront(std::deque<T>& queue, T fallback) {
-    if (queue.empty()) return fallback;
+    if (queue.empty())
+        return fallback;
     T value = queue.front();
     queue.pop_front();
     return value;
@@ -29,11 +30,14 @@ std::optional<std::string> ScriptedDialogs::askSettingsName() {
     return takeFront(nameAnswers, std::optional<std::string>{});
 }
 
-void ScriptedDialogs::message(const std::string& text) { messages.push_back(text); }
+void ScriptedDialogs::message(const std::string& text) {
+    messages.push_back(text);
+}
 
 bool ScriptedDialogs::confirm(const std::string& text, const std::string& caption) {
     confirmations.push_back({text, caption});
-    if (whileConfirmOpen) whileConfirmOpen();
+    if (whileConfirmOpen)
+        whileConfirmOpen();
     return takeFront(confirmAnswers, false);
 }
 
@@ -43,25 +47,32 @@ void ManualTimer::restart() {
 }
 
 void ManualTimer::setEnabled(bool on) {
-    if (on == enabled_) return;
+    if (on == enabled_)
+        return;
     enabled_ = on;
-    if (on) restart();
+    if (on)
+        restart();
 }
 
 void ManualTimer::setInterval(int milliseconds) {
-    if (milliseconds == interval_) return;
+    if (milliseconds == interval_)
+        return;
     interval_ = milliseconds;
-    if (enabled_) restart();
-    else remaining_ = interval_;
+    if (enabled_)
+        restart();
+    else
+        remaining_ = interval_;
 }
 
 void ManualTimer::advance(int milliseconds) {
     while (enabled_ && milliseconds >= remaining_) {
         milliseconds -= remaining_;
         remaining_ = interval_;
-        if (onTick) onTick();
+        if (onTick)
+            onTick();
     }
-    if (enabled_) remaining_ -= milliseconds;
+    if (enabled_)
+        remaining_ -= milliseconds;
 }
 
 }  // namespace vesk::test

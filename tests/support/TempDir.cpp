@@ -17,7 +17,8 @@ TempDir::TempDir() {
     std::string pattern = (stdfs::temp_directory_path() / "vesk-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(buffer.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     path_ = buffer.data();
 }
 
@@ -46,9 +47,13 @@ std::string TempDir::read(const std::string& name) const {
     return text.str();
 }
 
-bool TempDir::exists(const std::string& name) const { return stdfs::exists(*this / name); }
+bool TempDir::exists(const std::string& name) const {
+    return stdfs::exists(*this / name);
+}
 
-void TempDir::mkdir(const std::string& name) const { stdfs::create_directories(*this / name); }
+void TempDir::mkdir(const std::string& name) const {
+    stdfs::create_directories(*this / name);
+}
 
 CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(stdfs::current_path().string()) {}
 

@@ -1,0 +1,91 @@
+#include "app/QtServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/TformDir.h"
+#include "app/TformSetName.h"
+#include "platform/Error.h"
+
+namespace vesk::app {
+
+namespace {
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+}  // namespace
+
+QStringList dialogNameFilters() {
+    const QStringList parts = QString(core::kDialogFilter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    }
+    return filters;
+}
+
+std::optional<std::string> QtDialogs::pickFile(core::FileDialogKind kind, const std::string& title,
+                                               int filterIndex, const std::string& offeredName) {
+    QFileDialog dialog(owner_, qs(title));
+    const bool open = kind == core::FileDialogKind::Open;
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    const QStringList filters = dialogNameFilters();
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size()) {
+        dialog.selectNameFilter(filters[filterIndex - 1]);
+    }
+    dialog.setDirectory(QDir::current());
+    if (!offeredName.empty()) {
+        const QFileInfo offered(qs(offeredName));
+        if (offered.dir().exists())
+            dialog.setDirectory(offered.dir());
+        dialog.selectFile(offered.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+}
+
+std::optional<std::string> QtDialogs::pickDirectory() {
+    return std::nullopt;
+}  // TEMP
+
+std::optional<std::string> QtDialogs::askSettingsName() {
+    return TformSetName::askName(owner_);
+}
+
+void QtDialogs::message(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, "VESK", qs(text), QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+bool QtDialogs::confirm(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::NoIcon, qs(caption), qs(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, owner_);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+std::string QtClipboard::text() const {
+    return QApplication::clipboard()->text().toStdString();
+}
+
+void QtClipboard::setText(const std::string& text) {
+    QApplication::clipboard()->setText(qs(text));
+}
+
+void showErrorBox(QWidget* owner, const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, "VESK", qs(platform::errorBoxText(message)),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+}  // namespace vesk::app

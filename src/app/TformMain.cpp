@@ -1,0 +1,313 @@
+#include "app/TformMain.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "app/Pictures.h"
+#include "app/QtServices.h"
+#include "app/QtTimer.h"
+#include "compile/CommandLines.h"
+#include "editors/Editors.h"
+#include "handlers/Browse.h"
+#include "handlers/StartUp.h"
+#include "platform/FileSystem.h"
+#include "platform/ShellLauncher.h"
+#include "settings/StateFile.h"
+#include "versions/VersionControl.h"
+
+namespace vesk::app {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Text areas hold their lines with CR LF between them; Qt's areas use LF.
+QString toAreaText(std::string_view text) {
+    QString value = qs(text);
+    value.replace("\r\n", "\n");
+    value.replace('\r', '\n');
+    return value;
+}
+
+std::string fromAreaText(QString text) {
+    text.replace(QChar::ParagraphSeparator, '\n');
+    text.replace("\n", "\r\n");
+    return text.toStdString();
+}
+
+// Each clickable control and the operation its click runs.
+struct ClickHandler {
+    const char* control;
+    void (*operation)(core::Session&);
+};
+
+constexpr ClickHandler kClickHandlers[] = {
+    {"btnMAP", handlers::btnMAPClick},
+    {"btnBSPDir", handlers::btnBSPDirClick},
+    {"btnToolsDir", handlers::btnToolsDirClick},
+    {"btnHalfLifeExe", handlers::btnHalfLifeExeClick},
+    {"btnLights", handlers::btnLightsClick},
+    {"btnCompile", compile::btnCompileClick},
+    {"btnHalfLife", compile::btnHalfLifeClick},
+    {"btnWorldcraft", compile::btnWorldcraftClick},
+    {"btnVC", versions::btnVCClick},
+    {"btnZHLT", settings::btnZHLTClick},
+    {"btnVCUpdate", versions::btnVCUpdateClick},
+    {"btnVCRollback", versions::btnVCRollbackClick},
+    {"btnVCDelete", versions::btnVCDeleteClick},
+    {"btnVCAuto", versions::btnVCAutoClick},
+    {"btnVCRefresh", versions::btnVCRefreshClick},
+    {"btnVCClear", versions::btnVCClearClick},
+    {"btnStore", settings::btnStoreClick},
+    {"btnRetrieve", settings::btnRetrieveClick},
+    {"btnSetDel", settings::btnSetDelClick},
+    {"btnWADAdd", settings::btnWADAddClick},
+    {"btnWADDel", settings::btnWADDelClick},
+    {"btnBATOpen", editors::btnBATOpenClick},
+    {"SpeedButton12", editors::SpeedButton12Click},
+    {"btnCut", editors::btnCutClick},
+    {"btnCopy", editors::btnCopyClick},
+    {"SpeedButton10", editors::SpeedButton10Click},
+    {"btnRADOpen", editors::btnRADOpenClick},
+    {"btnRADSave", editors::btnRADSaveClick},
+    {"btnRADCut", editors::btnRADCutClick},
+    {"btnRADCopy", editors::btnRADCopyClick},
+    {"btnRADPaste", editors::btnRADPasteClick},
+};
+
+}  // namespace
+
+TformMain::TformMain() : TformMain(Environment{}) {}
+
+TformMain::TformMain(Environment environment) {
+    createWindow();
+    createServices(environment);
+    connectHandlers();
+    // The spinner showing its first position runs the minutes' handler as the
+    // window is made, which gives the timer its period.
+    run(versions::edVCTimerChange);
+    const std::string exe = environment.executablePath.empty() ? platform::fs::executablePath()
+                                                               : environment.executablePath;
+    try {
+        handlers::FormCreate(*session_, exe);
+    } catch (const std::exception& e) {
+        showErrorBox(this, e.what());
+    }
+}
+
+TformMain::~TformMain() {
+    try {
+        handlers::FormDestroy(*session_);
+    } catch (const std::exception& e) {
+        showErrorBox(nullptr, e.what());
+    }
+}
+
+void TformMain::createServices(Environment& environment) {
+    core::Dialogs* dialogs = environment.dialogs;
+    if (dialogs == nullptr) {
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs = ownDialogs_.get();
+    }
+    core::Clipboard* clipboard = environment.clipboard;
+    if (clipboard == nullptr) {
+        ownClipboard_ = std::make_unique<QtClipboard>();
+        clipboard = ownClipboard_.get();
+    }
+    platform::Launcher* launcher = environment.launcher;
+    if (launcher == nullptr) {
+        const std::string runner =
+            (QCoreApplication::applicationDirPath() + "/vesk-batch").toStdString();
+        ownLauncher_ = std::make_unique<platform::ShellLauncher>(runner);
+        launcher = ownLauncher_.get();
+    }
+    timer_ = std::make_unique<QtTimer>();
+    timer_->timer().setObjectName("timerVC");
+    session_ = std::make_unique<core::Session>(*this, *dialogs, *clipboard, *timer_, *launcher);
+}
+
+void TformMain::connectHandlers() {
+    for (const auto& handler : kClickHandlers) {
+        auto* button = find<QAbstractButton>(handler.control);
+        const auto operation = handler.operation;
+        connect(button, &QAbstractButton::clicked, this, [this, operation] { run(operation); });
+    }
+    connect(find<QAbstractButton>("btnClose"), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(find<QSpinBox>("udVCTimer"), &QSpinBox::textChanged, this,
+            [this] { run(versions::edVCTimerChange); });
+    connect(&timer_->timer(), &QTimer::timeout, this, [this] { run(versions::timerVCTimer); });
+    find<QWidget>("edMAP")->installEventFilter(this);
+}
+
+bool TformMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == control("edMAP")) {
+        run(versions::edMAPExit);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TformMain::run(Operation operation) {
+    try {
+        operation(*session_);
+    } catch (const std::exception& e) {
+        showErrorBox(this, e.what());
+    } catch (...) {
+        showErrorBox(this, "Unexpected error");
+    }
+}
+
+QTimer& TformMain::timerVC() {
+    return timer_->timer();
+}
+
+QWidget* TformMain::add(QWidget* widget, const char* name) {
+    widget->setObjectName(name);
+    controls_[name] = widget;
+    return widget;
+}
+
+QWidget* TformMain::control(std::string_view name) const {
+    const auto it = controls_.find(std::string{name});
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+template <class T>
+T* TformMain::find(std::string_view name) const {
+    auto* widget = qobject_cast<T*>(control(name));
+    if (widget == nullptr) {
+        throw std::logic_error("No control " + std::string{name} + " of the kind asked for");
+    }
+    return widget;
+}
+
+// ---- Form ----
+
+bool TformMain::checked(std::string_view c) const {
+    return find<QAbstractButton>(c)->isChecked();
+}
+
+void TformMain::setChecked(std::string_view c, bool value) {
+    auto* button = find<QAbstractButton>(c);
+    const QSignalBlocker block(button);
+    button->setChecked(value);
+}
+
+std::string TformMain::text(std::string_view c) const {
+    QWidget* w = control(c);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text().toStdString();
+    return fromAreaText(find<QPlainTextEdit>(c)->toPlainText());
+}
+
+void TformMain::setText(std::string_view c, std::string_view value) {
+    QWidget* w = control(c);
+    const QSignalBlocker block(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(qs(value));
+        return;
+    }
+    auto* area = find<QPlainTextEdit>(c);
+    area->setPlainText(toAreaText(value));
+}
+
+std::vector<std::string> TformMain::items(std::string_view c) const {
+    auto* list = find<QListWidget>(c);
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(list->count()));
+    for (int i = 0; i < list->count(); ++i)
+        out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+void TformMain::setItems(std::string_view c, const std::vector<std::string>& items) {
+    auto* list = find<QListWidget>(c);
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const auto& item : items)
+        list->addItem(qs(item));
+    list->setCurrentRow(-1);
+}
+
+void TformMain::addItem(std::string_view c, std::string_view item) {
+    find<QListWidget>(c)->addItem(qs(item));
+}
+
+void TformMain::removeItem(std::string_view c, int index) {
+    auto* list = find<QListWidget>(c);
+    if (index < 0 || index >= list->count())
+        return;
+    const QSignalBlocker block(list);
+    const bool wasSelected = list->currentRow() == index;
+    delete list->takeItem(index);
+    if (wasSelected)
+        list->setCurrentRow(-1);
+}
+
+int TformMain::itemIndex(std::string_view c) const {
+    auto* list = find<QListWidget>(c);
+    const QListWidgetItem* item = list->currentItem();
+    return item != nullptr && item->isSelected() ? list->row(item) : -1;
+}
+
+void TformMain::setItemIndex(std::string_view c, int index) {
+    auto* list = find<QListWidget>(c);
+    const QSignalBlocker block(list);
+    if (index < 0 || index >= list->count()) {
+        list->setCurrentRow(-1);
+        list->clearSelection();
+        return;
+    }
+    list->setCurrentRow(index);
+}
+
+int TformMain::position(std::string_view c) const {
+    return find<QSpinBox>(c)->value();
+}
+
+void TformMain::setPosition(std::string_view c, int value) {
+    auto* spin = find<QSpinBox>(c);
+    const QSignalBlocker block(spin);
+    spin->setValue(value);
+}
+
+bool TformMain::enabled(std::string_view c) const {
+    QWidget* w = control(c);
+    if (w == nullptr)
+        throw std::logic_error("No control " + std::string{c});
+    return w->isEnabled();
+}
+
+void TformMain::setEnabled(std::string_view c, bool value) {
+    QWidget* w = control(c);
+    if (w == nullptr)
+        throw std::logic_error("No control " + std::string{c});
+    // The minutes edit is the spinner's own edit: the two are enabled together.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+        w = spin;
+    w->setEnabled(value);
+}
+
+std::string TformMain::selectedText(std::string_view c) const {
+    return fromAreaText(find<QPlainTextEdit>(c)->textCursor().selectedText());
+}
+
+void TformMain::replaceSelection(std::string_view c, std::string_view text) {
+    auto* area = find<QPlainTextEdit>(c);
+    QTextCursor cursor = area->textCursor();
+    cursor.insertText(toAreaText(text));
+    area->setTextCursor(cursor);
+}
+
+}  // namespace vesk::app

@@ -1,0 +1,377 @@
+#include <QAccessible>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "app/QtServices.h"
+
+namespace vesk::test {
+namespace {
+
+enum class Kind { Label, Edit, Check, Toggle, Button, List, Group, Area, Spinner };
+
+// One control as the window must show it. For an edit, caption is its
+// label's text and label the label's name.
+struct Expected {
+    const char* name;
+    Kind kind;
+    const char* caption = "";
+    const char* hint = "";
+    bool on = false;  // checked, or down
+    bool blue = false;
+    const char* label = nullptr;
+};
+
+constexpr Kind L = Kind::Label, E = Kind::Edit, C = Kind::Check, T = Kind::Toggle, B = Kind::Button,
+               LI = Kind::List, G = Kind::Group, A = Kind::Area;
+
+const Expected kControls[] = {
+    // Files: paths
+    {"Label25", L, "MAP"},
+    {"btnMAP", B, "", "Browse"},
+    {"edMAP", E, "MAP", "", false, false, "Label25"},
+    {"Label26", L, "BSP dir"},
+    {"btnBSPDir", B, "", "Browse"},
+    {"edBSP", E, "BSP dir", "", false, false, "Label26"},
+    {"Label27", L, "Tools dir"},
+    {"btnToolsDir", B, "", "Browse"},
+    {"edTools", E, "Tools dir", "", false, false, "Label27"},
+    {"Label28", L, "Half-Life"},
+    {"btnHalfLifeExe", B, "", "Browse"},
+    {"edHalfLife", E, "Half-Life", "", false, false, "Label28"},
+    {"Label29", L, "Command Line"},
+    {"edCLine", E, "Command Line", "", false, false, "Label29"},
+    // Files: actions
+    {"btnQCSG", T, "CSG", "", true, true},
+    {"btnQBSP2", T, "BSP", "", true, true},
+    {"btnVIS", T, "VIS", "", true, true},
+    {"btnQRAD", T, "RAD", "", true, true},
+    {"btnCompile", B, "COMPILE", "Compile MAP file", false, true},
+    {"btnHalfLife", B, "HALF-LIFE", "Launch Half-Life"},
+    {"btnWorldcraft", B, "WORLDCRAFT", "Launch .RMF file"},
+    {"GroupBox6", G, " Options "},
+    {"btnGenBAT", C, "Generate BAT File", "", true},
+    {"btnVC", C, "Version Control ON", "", true},
+    {"btnZHLT", C, "ZHLT Support ON"},
+    // Files: version control
+    {"gbVersion", G, " Version Control "},
+    {"btnVCUpdate", B, "UPDATE", "Update Current Version"},
+    {"btnVCRollback", B, "ROLL-BACK", "Roll-Back to Selected Version"},
+    {"btnVCDelete", B, "DELETE", "Delete Selected Version File"},
+    {"listFile", LI, "Version Control"},
+    {"btnVCAuto", T, "AUTO", "Toggle Auto-Update On/Off", true},
+    {"Label18", L, "every"},
+    {"Label19", L, "min."},
+    {"btnVCOverwrite", C, "Overwrite Last Version ON"},
+    {"btnVCRefresh", B, "Refresh", "Refresh the file list"},
+    {"btnVCClear", B, "Clear", "Clear all version files"},
+    // Files: stored settings and the bottom row
+    {"GroupBox5", G, " Stored Settings"},
+    {"listSettings", LI, "Stored Settings"},
+    {"btnStore", B, "Store", "Store Current"},
+    {"btnRetrieve", B, "Load", "Retrieve Settings"},
+    {"btnSetDel", B, "Del", "Delete Selected Settings File"},
+    {"btnClose", B, "C L O S E", "Close the VESK"},
+    // Params A: CSG
+    {"GroupBox1", G, " CSG "},
+    {"btnGlview", C, "glview"},
+    {"btnNowadtex", C, "nowadtextures"},
+    {"btnOnlyents", C, "onlyents"},
+    {"btnQCSGV", C, "v"},
+    {"edQCSGThreads", E, "threads", "", false, false, "Label1"},
+    {"btnQCSGNoclip", C, "noclip", "", false, true},
+    {"btnQCSGSkyclip", C, "skyclip", "", false, true},
+    {"btnQCSGChart", C, "chart", "", false, true},
+    {"btnQCSGEstimate", C, "estimate", "", false, true},
+    {"btnQCSGNoestimate", C, "noestimate", "", false, true},
+    {"edQCSGTexdata", E, "texdata", "", false, true, "Label20"},
+    {"btnQCSGVerbose", C, "verbose", "", false, true},
+    {"btnQCSGLow", C, "low", "", false, true},
+    {"btnQCSGHigh", C, "high", "", false, true},
+    {"btnQCSGNolog", C, "nolog", "", false, true},
+    {"gbWADFiles", G, " WAD Files "},
+    {"btnQCSGWadinclude", C, "wadinclude", "", false, true},
+    {"btnWADAdd", B, " ADD", "Add WAD"},
+    {"btnWADDel", B, " RMV", "Remove WAD"},
+    {"listWAD", LI, "WAD Files"},
+    // Params A: BSP
+    {"GroupBox2", G, " BSP "},
+    {"btnLeakonly", C, "leakonly"},
+    {"btnNotjunc", C, "notjunc"},
+    {"btnQBSPV", C, "v"},
+    {"edQBSPThreads", E, "threads", "", false, false, "Label2"},
+    {"edSubdivide", E, "subdivide", "", false, false, "Label3"},
+    {"btnQBSPWatervis", C, "watervis", "", false, true},
+    {"btnQBSPChart", C, "chart", "", false, true},
+    {"btnQBSPEstimate", C, "estimate", "", false, true},
+    {"btnQBSPNoestimate", C, "noestimate", "", false, true},
+    {"edQBSPTexdata", E, "texdata", "", false, true, "Label21"},
+    {"btnQBSPVerbose", C, "verbose", "", false, true},
+    {"btnQBSPLow", C, "low", "", false, true},
+    {"btnQBSPHigh", C, "high", "", false, true},
+    {"btnQBSPNolog", C, "nolog", "", false, true},
+    {"edQBSPMaxnodesize", E, "maxnodesize", "", false, true, "Label22"},
+    // Params A: VIS
+    {"GroupBox3", G, " VIS "},
+    {"btnFast", C, "fast"},
+    {"btnVISV", C, "v"},
+    {"edVISThreads", E, "threads", "", false, false, "Label4"},
+    {"btnQVISChart", C, "chart", "", false, true},
+    {"btnQVISEstimate", C, "estimate", "", false, true},
+    {"btnQVISNoestimate", C, "noestimate", "", false, true},
+    {"btnQVISVerbose", C, "verbose", "", false, true},
+    {"edQVISTexdata", E, "texdata", "", false, true, "Label23"},
+    {"btnQVISLow", C, "low", "", false, true},
+    {"btnQVISHigh", C, "high", "", false, true},
+    {"btnQVISNolog", C, "nolog", "", false, true},
+    // Params B: RAD
+    {"GroupBox4", G, " RAD "},
+    {"btnDump", C, "dump"},
+    {"btnExtra", C, "extra"},
+    {"btnInc", C, "inc"},
+    {"btnNotexscale", C, "notexscale"},
+    {"btnTerse", C, "terse"},
+    {"btnQRADV", C, "verbose"},
+    {"edQRADThreads", E, "threads", "", false, false, "Label9"},
+    {"edBounce", E, "bounce", "", false, false, "Label10"},
+    {"edChop", E, "chop", "", false, false, "lblChop"},
+    {"edCoring", E, "coring", "", false, false, "Label11"},
+    {"edGamma", E, "gamma", "", false, false, "Label12"},
+    {"edScale", E, "scale", "", false, false, "Label13"},
+    {"edSky", E, "sky", "", false, false, "Label14"},
+    {"edSmooth", E, "smooth", "", false, false, "Label15"},
+    {"edMaxlight", E, "maxlight", "", false, false, "Label16"},
+    {"Label5", L, "Ambient"},
+    {"edRed", E, "r", "", false, false, "Label6"},
+    {"edGreen", E, "g", "", false, false, "Label7"},
+    {"edBlue", E, "b", "", false, false, "Label8"},
+    {"edLights", E, "lights", "", false, false, "Label17"},
+    {"btnLights", B, "", "Browse"},
+    {"btnQRADChart", C, "chart", "", false, true},
+    {"btnQRADEstimate", C, "estimate", "", false, true},
+    {"btnQRADNoestimate", C, "noestimate", "", false, true},
+    {"btnQRADVerbose", C, "verbose", "", false, true},
+    {"btnQRADLow", C, "low", "", false, true},
+    {"btnQRADHigh", C, "high", "", false, true},
+    {"btnQRADNolog", C, "nolog", "", false, true},
+    {"edQRADTexdata", E, "texdata", "", false, true, "Label24"},
+    {"edQRADMaxchop", E, "maxchop", "", false, true, "Label30"},
+    {"edQRADFade", E, "fade", "", false, true, "Label32"},
+    {"edQRADFalloff", E, "falloff", "", false, true, "Label33"},
+    {"edQRADDlight", E, "dlight", "", false, true, "Label31"},
+    // Params B: the RAD editor; .BAT: the batch editor
+    {"GroupBox7", G, " .RAD File Editor "},
+    {"memoRAD", A},
+    {"btnRADOpen", B, "", "Open RAD File"},
+    {"btnRADSave", B, "", "Save RAD File"},
+    {"btnRADCut", B, "", "Cut Text"},
+    {"btnRADCopy", B, "", "Copy Text"},
+    {"btnRADPaste", B, "", "Paste Text"},
+    {"memoBAT", A},
+    {"btnBATOpen", B, "", "Open BAT File"},
+    {"SpeedButton12", B, "", "Save BAT File"},
+    {"btnCut", B, "", "Cut Text"},
+    {"btnCopy", B, "", "Copy Text"},
+    {"SpeedButton10", B, "", "Paste Text"},
+};
+
+bool isBlue(const QWidget* w) {
+    return w->palette().color(QPalette::WindowText) == QColor(0, 0, 255);
+}
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface != nullptr ? iface->text(QAccessible::Name) : QString();
+}
+
+class MainWindow : public MainWindowFixture {};
+
+TEST_F(MainWindow, ShowsEveryControlWithItsKindCaptionHintAndDefault) {
+    for (const Expected& e : kControls) {
+        SCOPED_TRACE(e.name);
+        QWidget* w = window().control(e.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), e.name);
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(w->toolTip(), e.hint);
+        switch (e.kind) {
+            case Kind::Label:
+                ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
+                EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), e.caption);
+                break;
+            case Kind::Edit: {
+                auto* edit = qobject_cast<QLineEdit*>(w);
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), "");
+                auto* label = qobject_cast<QLabel*>(window().control(e.label));
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->text(), e.caption);
+                EXPECT_EQ(label->buddy(), w);
+                EXPECT_EQ(isBlue(label), e.blue);
+                EXPECT_EQ(accessibleName(w), e.caption);
+                break;
+            }
+            case Kind::Check:
+                ASSERT_NE(qobject_cast<QCheckBox*>(w), nullptr);
+                [[fallthrough]];
+            case Kind::Toggle:
+            case Kind::Button: {
+                auto* button = qobject_cast<QAbstractButton*>(w);
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->text(), e.caption);
+                EXPECT_EQ(button->isCheckable(), e.kind != Kind::Button);
+                EXPECT_EQ(button->isChecked(), e.on);
+                EXPECT_EQ(isBlue(w), e.blue);
+                EXPECT_EQ(accessibleName(w).trimmed(),
+                          QString(*e.caption != '\0' ? e.caption : e.hint).trimmed());
+                break;
+            }
+            case Kind::List:
+                ASSERT_NE(qobject_cast<QListWidget*>(w), nullptr);
+                EXPECT_EQ(accessibleName(w), e.caption);
+                break;
+            case Kind::Group:
+                ASSERT_NE(qobject_cast<QGroupBox*>(w), nullptr);
+                EXPECT_EQ(qobject_cast<QGroupBox*>(w)->title(), e.caption);
+                break;
+            case Kind::Area:
+                ASSERT_NE(qobject_cast<QPlainTextEdit*>(w), nullptr);
+                EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(w)->toPlainText().isEmpty());
+                EXPECT_FALSE(accessibleName(w).isEmpty());
+                break;
+            case Kind::Spinner:
+                break;
+        }
+    }
+}
+
+// What a caption needs: labels and check boxes their size hint; a tool
+// button its text, its picture and a little room for its frame.
+int neededWidth(QWidget* w) {
+    auto* tool = qobject_cast<QToolButton*>(w);
+    if (tool == nullptr)
+        return w->sizeHint().width();
+    const int picture = tool->icon().isNull() ? 0 : tool->iconSize().width() + 4;
+    return tool->fontMetrics().horizontalAdvance(tool->text()) + picture + 6;
+}
+
+TEST_F(MainWindow, NoCaptionIsClipped) {
+    for (QWidget* w : window().findChildren<QWidget*>()) {
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
+            caption = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            caption = button->text();
+        }
+        if (caption.isEmpty() || w->objectName().isEmpty())
+            continue;
+        EXPECT_LE(neededWidth(w), w->width()) << w->objectName().toStdString();
+        EXPECT_LE(w->fontMetrics().height(), w->height()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, IsAFixedWindowWithFourPagesAndFilesFirst) {
+    auto& w = window();
+    EXPECT_EQ(w.windowTitle(), "Vesk");
+    EXPECT_EQ(w.size(), QSize(632, 453));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.windowIcon().isNull());
+    auto* pages = control<QTabWidget>("PageControl1");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->tabPosition(), QTabWidget::South);
+    const QStringList captions{"Files", "Params A", "Params B", ".BAT"};
+    const char* names[] = {"tabFiles", "tabParams", "tabRAD", "tabBAT"};
+    ASSERT_EQ(pages->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+        EXPECT_EQ(pages->widget(i)->objectName(), names[i]);
+    }
+    EXPECT_EQ(pages->currentIndex(), 0);
+}
+
+TEST_F(MainWindow, HiddenRunToggleTimerAndSpinnerStartAsDesigned) {
+    auto* run = control<QToolButton>("btnRUN");
+    EXPECT_TRUE(run->isHidden());
+    EXPECT_TRUE(run->isChecked());
+    EXPECT_EQ(run->text(), "R U N");
+    EXPECT_EQ(window().timerVC().objectName(), "timerVC");
+
+    auto* spin = control<QSpinBox>("udVCTimer");
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(window().text("edVCTimer"), "5");
+    EXPECT_EQ(accessibleName(spin), "every");
+    spin->setValue(60);
+    spin->stepUp();
+    EXPECT_EQ(spin->value(), 60);
+    spin->setValue(1);
+    spin->stepDown();
+    EXPECT_EQ(spin->value(), 1);
+}
+
+TEST_F(MainWindow, TogglesActAlone) {
+    auto* bsp = control<QToolButton>("btnQBSP2");
+    auto* autoUpdate = control<QToolButton>("btnVCAuto");
+    bsp->click();
+    EXPECT_FALSE(bsp->isChecked());
+    EXPECT_TRUE(autoUpdate->isChecked());
+    EXPECT_TRUE(window().checked("btnQCSG"));
+    autoUpdate->click();
+    EXPECT_FALSE(autoUpdate->isChecked());
+    EXPECT_FALSE(bsp->isChecked());
+    bsp->click();
+    EXPECT_TRUE(bsp->isChecked());
+    EXPECT_FALSE(autoUpdate->isChecked());
+}
+
+TEST_F(MainWindow, SharedDialogsCarryTheSixFilters) {
+    EXPECT_EQ(app::dialogNameFilters(),
+              (QStringList{"MAP Files (*.map)", "BAT Files (*.bat)", "EXE Files (*.exe)",
+                           "RAD Files (*.rad)", "WAD Files (*.wad)", "All Files (*.*)"}));
+}
+
+TEST_F(MainWindow, FormReadsAndWritesControlsByName) {
+    auto& form = window();
+    form.setText("edMAP", "/maps/caf\xC3\xA9.map");
+    EXPECT_EQ(form.text("edMAP"), "/maps/caf\xC3\xA9.map");
+    form.setText("memoBAT", "line 1\r\nline 2\r\n");
+    EXPECT_EQ(control<QPlainTextEdit>("memoBAT")->toPlainText(), "line 1\nline 2\n");
+    EXPECT_EQ(form.text("memoBAT"), "line 1\r\nline 2\r\n");
+
+    form.setItems("listWAD", {"/a.wad", "/b.wad", "/c.wad"});
+    EXPECT_EQ(form.itemIndex("listWAD"), -1);
+    form.setItemIndex("listWAD", 1);
+    EXPECT_EQ(form.itemIndex("listWAD"), 1);
+    form.removeItem("listWAD", 1);
+    EXPECT_EQ(form.items("listWAD"), (std::vector<std::string>{"/a.wad", "/c.wad"}));
+    EXPECT_EQ(form.itemIndex("listWAD"), -1);
+    form.addItem("listWAD", "/d.wad");
+    EXPECT_EQ(form.items("listWAD").back(), "/d.wad");
+
+    form.setPosition("udVCTimer", 12);
+    EXPECT_EQ(form.text("edVCTimer"), "12");
+    form.setEnabled("edVCTimer", false);
+    EXPECT_FALSE(control<QSpinBox>("udVCTimer")->isEnabled());
+
+    form.setText("memoRAD", "light one\r\nlight two");
+    auto* rad = control<QPlainTextEdit>("memoRAD");
+    QTextCursor cursor = rad->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(15, QTextCursor::KeepAnchor);
+    rad->setTextCursor(cursor);
+    EXPECT_EQ(form.selectedText("memoRAD"), "one\r\nlight");
+    form.replaceSelection("memoRAD", "A\r\nB");
+    EXPECT_EQ(form.text("memoRAD"), "light A\r\nB two");
+}
+
+}  // namespace
+}  // namespace vesk::test
