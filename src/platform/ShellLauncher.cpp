@@ -1,1 +1,410 @@
 #include "platform/ShellLauncher.h"
+
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/FileSystem.h"
+#endif
+
+namespace vesk::platform {
+
+std::vector<std::string> splitWindowsParameters(std::string_view text) {
+    std::vector<std::string> args;
+    std::string current;
+    bool inArg = false;
+    int quotes = 0;  // odd: inside a quoted part
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if ((c == ' ' || c == '\t') && quotes == 0) {
+            if (inArg)
+                args.push_back(std::exchange(current, {}));
+            inArg = false;
+            ++i;
+            continue;
+        }
+        inArg = true;
+        if (c == '\\') {
+            size_t n = 0;
+            while (i + n < text.size() && text[i + n] == '\\')
+                ++n;
+            const bool beforeQuote = i + n < text.size() && text[i + n] == '"';
+            current.append(beforeQuote ? n / 2 : n, '\\');
+            i += n;
+            if (beforeQuote && n % 2 == 1) {
+                current += '"';
+                ++i;
+            }
+        } else if (c == '"') {
+            // A run of quotes: every third one is a literal quote.
+            ++quotes;
+            for (++i; i < text.size() && text[i] == '"'; ++i) {
+                if (++quotes == 3) {
+                    current += '"';
+                    quotes = 0;
+                }
+            }
+            if (quotes == 2)
+                quotes = 0;
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    if (inArg)
+        args.push_back(std::move(current));
+    return args;
+}
+
+ShellLauncher::ShellLauncher(std::string runnerPath) : runnerPath_(std::move(runnerPath)) {}
+
+void ShellLauncher::useTerminal(std::string program) {
+    terminalMode_ = TerminalMode::Given;
+    terminal_ = std::move(program);
+}
+
+void ShellLauncher::disableTerminal() {
+    terminalMode_ = TerminalMode::None;
+    terminal_.clear();
+}
+
+#ifdef _WIN32
+
+// The Windows shell does it all; the texts go over whole.
+LaunchResult ShellLauncher::open(const std::string& file, const std::string& parameters,
+                                 const std::string& workingFolder) {
+    const auto code = reinterpret_cast<INT_PTR>(ShellExecuteA(
+        nullptr, nullptr, file.c_str(), parameters.c_str(), workingFolder.c_str(), SW_SHOWNORMAL));
+    if (code > 32)
+        return {true, {}};
+    return {false, "Cannot open " + file + " (shell error " + std::to_string(code) + ")"};
+}
+
+#else
+
+namespace {
+
+// What to start: a program, its arguments (the first is its own name), the
+// folder to start it in and, for a detached batch, the file its output goes to.
+struct StartPlan {
+    std::string program;
+    std::vector<std::string> argv;
+    std::string folder;
+    std::string logPath;
+};
+
+// What the starting child reports through the pipe when it fails.
+struct ChildFailure {
+    enum Stage : int { Folder, Log, Exec, Fork } stage;
+    int error;
+};
+
+// Terminal programs we know, with the option after which they run a command
+// and its arguments ("" when the command simply follows).
+struct KnownTerminal {
+    std::string_view name;
+    std::string_view runOption;
+};
+
+constexpr std::array<KnownTerminal, 11> kKnownTerminals{{
+    {"x-terminal-emulator", "-e"},
+    {"gnome-terminal", "--"},
+    {"konsole", "-e"},
+    {"xfce4-terminal", "-x"},
+    {"mate-terminal", "-x"},
+    {"terminator", "-x"},
+    {"alacritty", "-e"},
+    {"kitty", ""},
+    {"foot", ""},
+    {"urxvt", "-e"},
+    {"xterm", "-e"},
+}};
+
+bool hasSlash(std::string_view s) {
+    return s.find('/') != std::string_view::npos;
+}
+
+std::string baseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+std::string extension(const std::string& path) {
+    const std::string name = baseName(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string{} : lowerCase(name.substr(dot));
+}
+
+bool isExecutableFile(const std::string& path) {
+    return fs::fileExists(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A program name: a path as it is, a bare name found on PATH; empty when none.
+std::string findProgram(const std::string& name) {
+    if (name.empty())
+        return {};
+    if (hasSlash(name))
+        return isExecutableFile(name) ? name : std::string{};
+    const char* env = std::getenv("PATH");
+    const std::string path = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(path.find(':', start), path.size());
+        const std::string dir = end > start ? path.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (isExecutableFile(candidate))
+            return candidate;
+        if (end == path.size())
+            return {};
+        start = end + 1;
+    }
+}
+
+std::string absolute(const std::string& path) {
+    return path.empty() || path.front() == '/' ? path : fs::currentDirectory() + "/" + path;
+}
+
+// The file to open as an absolute path: relative to the current folder, or a
+// bare program name found on PATH. Empty when there is no such file.
+std::string resolveFile(const std::string& file) {
+    if (file.empty())
+        return {};
+    const std::string local = absolute(file);
+    if (fs::fileExists(local) || fs::dirExists(local))
+        return local;
+    return hasSlash(file) ? std::string{} : absolute(findProgram(file));
+}
+
+std::string firstBytes(const std::string& path, size_t count) {
+    std::string bytes(count, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t n = ::read(fd, bytes.data(), count);
+    ::close(fd);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+}
+
+bool isWindowsProgram(const std::string& path) {
+    return firstBytes(path, 2) == "MZ";
+}
+
+// A file that Linux itself can run: executable, and a binary or a script.
+bool isNativeProgram(const std::string& path) {
+    const std::string head = firstBytes(path, 4);
+    return isExecutableFile(path) && (head ==
+                                          "\x7f"
+                                          "ELF" ||
+                                      head.starts_with("#!"));
+}
+
+std::string logPathFor(const std::string& batch) {
+    const std::string ext = extension(batch);
+    return batch.substr(0, batch.size() - ext.size()) + ".log";
+}
+
+// A terminal program and the option after which it runs a command.
+struct Terminal {
+    std::string program;
+    std::string_view runOption;
+};
+
+// The terminal to show a batch run in: the chosen one, or when searching
+// $TERMINAL, then the known ones in order. None found: nothing.
+std::optional<Terminal> findTerminal(const std::string& chosen, bool search) {
+    std::vector<std::string> names;
+    if (!search) {
+        names.push_back(chosen);
+    } else {
+        if (const char* env = std::getenv("TERMINAL"); env != nullptr && *env != '\0') {
+            names.emplace_back(env);
+        }
+        for (const KnownTerminal& t : kKnownTerminals)
+            names.emplace_back(t.name);
+    }
+    for (const std::string& name : names) {
+        Terminal terminal{absolute(findProgram(name)), "-e"};  // "-e": the common convention
+        if (terminal.program.empty())
+            continue;
+        for (const KnownTerminal& t : kKnownTerminals) {
+            if (t.name == baseName(name))
+                terminal.runOption = t.runOption;
+        }
+        return terminal;
+    }
+    return std::nullopt;
+}
+
+// The batch runner started on a batch, in a terminal or detached with a log.
+StartPlan batchPlan(const std::string& runner, const std::string& batch, const std::string& folder,
+                    const std::optional<Terminal>& terminal) {
+    const std::vector<std::string> runnerArgs{runner, "-C", folder, batch};
+    if (!terminal)
+        return {runner, runnerArgs, folder, logPathFor(batch)};
+    StartPlan plan{terminal->program, {terminal->program}, folder, {}};
+    if (!terminal->runOption.empty())
+        plan.argv.emplace_back(terminal->runOption);
+    plan.argv.insert(plan.argv.end(), runnerArgs.begin(), runnerArgs.end());
+    return plan;
+}
+
+// A program started with the given arguments after its own name.
+StartPlan programPlan(const std::string& program, std::vector<std::string> leading,
+                      const std::vector<std::string>& args, const std::string& folder) {
+    leading.insert(leading.begin(), program);
+    leading.insert(leading.end(), args.begin(), args.end());
+    return {program, std::move(leading), folder, {}};
+}
+
+// Runs in the grandchild, where only async-signal-safe calls are allowed:
+// everything it needs was prepared by the parent.
+[[noreturn]] void execPlan(const StartPlan& plan, char* const* argv, int reportFd) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGCHLD, SIG_DFL);
+    ChildFailure failure{ChildFailure::Exec, 0};
+    const int nullFd = ::open("/dev/null", O_RDWR);
+    if (nullFd >= 0)
+        ::dup2(nullFd, STDIN_FILENO);
+    if (!plan.folder.empty() && ::chdir(plan.folder.c_str()) != 0) {
+        failure = {ChildFailure::Folder, errno};
+    } else if (!plan.logPath.empty()) {
+        const int logFd = ::open(plan.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (logFd < 0) {
+            failure = {ChildFailure::Log, errno};
+        } else {
+            ::dup2(logFd, STDOUT_FILENO);
+            ::dup2(logFd, STDERR_FILENO);
+        }
+    }
+    if (failure.stage == ChildFailure::Exec) {
+        ::execv(plan.program.c_str(), argv);
+        failure.error = errno;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(reportFd, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+std::string describe(const StartPlan& plan, const ChildFailure& f) {
+    const std::string reason = std::strerror(f.error);
+    switch (f.stage) {
+        case ChildFailure::Folder:
+            return "Cannot change to folder " + plan.folder + ": " + reason;
+        case ChildFailure::Log:
+            return "Cannot create file " + plan.logPath + ": " + reason;
+        case ChildFailure::Fork:
+            return "Cannot start " + plan.program + ": " + reason;
+        case ChildFailure::Exec:
+            break;
+    }
+    return "Cannot start " + plan.program + ": " + reason;
+}
+
+// Starts the plan in a grandchild in a session of its own. The middle child
+// exits at once and is reaped here, so the started program belongs to init
+// and never becomes our zombie. A close-on-exec pipe carries a failure to
+// start back: it closes empty when the exec succeeds.
+LaunchResult startDetached(const StartPlan& plan) {
+    std::vector<char*> argv;
+    for (const std::string& a : plan.argv)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    std::array<int, 2> pipeFds{};
+    if (::pipe2(pipeFds.data(), O_CLOEXEC) != 0)
+        return {false, "Cannot create a pipe"};
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(pipeFds[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0)
+            execPlan(plan, argv.data(), pipeFds[1]);
+        if (grandchild < 0) {
+            const ChildFailure failure{ChildFailure::Fork, errno};
+            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &failure, sizeof failure);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    if (middle < 0) {
+        ::close(pipeFds[0]);
+        return {false, "Cannot start " + plan.program + ": " + std::strerror(errno)};
+    }
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    ChildFailure failure{};
+    ssize_t n = 0;
+    do {
+        n = ::read(pipeFds[0], &failure, sizeof failure);
+    } while (n < 0 && errno == EINTR);
+    ::close(pipeFds[0]);
+    if (n == static_cast<ssize_t>(sizeof failure))
+        return {false, describe(plan, failure)};
+    return {true, {}};
+}
+
+}  // namespace
+
+LaunchResult ShellLauncher::open(const std::string& file, const std::string& parameters,
+                                 const std::string& workingFolder) {
+    const std::string path = resolveFile(file);
+    if (path.empty())
+        return {false, "Cannot find file " + file};
+    const bool isFile = fs::fileExists(path);
+    const std::string ext = extension(path);
+    const std::vector<std::string> args = splitWindowsParameters(parameters);
+
+    if (isFile && (ext == ".bat" || ext == ".cmd")) {
+        const std::string runner = absolute(findProgram(runnerPath_));
+        if (runner.empty())
+            return {false, "Cannot find the batch runner " + runnerPath_};
+        std::optional<Terminal> terminal;
+        if (terminalMode_ != TerminalMode::None) {
+            terminal = findTerminal(terminal_, terminalMode_ == TerminalMode::Find);
+        }
+        const std::string folder = workingFolder.empty() ? fs::currentDirectory() : workingFolder;
+        return startDetached(batchPlan(runner, path, absolute(folder), terminal));
+    }
+    if (isFile && isWindowsProgram(path)) {
+        const std::string wine = findProgram("wine");
+        if (wine.empty())
+            return {false, "Cannot start " + path + ": wine is not installed"};
+        return startDetached(programPlan(wine, {path}, args, workingFolder));
+    }
+    if (isFile && isNativeProgram(path)) {
+        return startDetached(programPlan(path, {}, args, workingFolder));
+    }
+    const std::string opener = findProgram("xdg-open");
+    if (opener.empty())
+        return {false, "Cannot open " + path + ": xdg-open is not installed"};
+    return startDetached(programPlan(opener, {path}, {}, workingFolder));
+}
+
+#endif
+
+}  // namespace vesk::platform
