@@ -41,6 +41,8 @@ TEST(CompileEndToEndTest, CompileRunsTheFourToolsInOrderAndCopiesTheResults) {
     session.programDir = tmp.path() + "/";
 
     compile::btnCompileClick(session);
+    // The batch is written before the handler returns; only its run is detached.
+    ASSERT_TRUE(tmp.exists("tools/vesk.bat")) << "COMPILE wrote no batch";
 
     const auto finished = [&] {
         return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
