@@ -1,10 +1,9 @@
 #include "tools/ChildProcess.h"
 
-#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -31,39 +30,22 @@ ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& f
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    // The child reports a failed chdir or exec through a close-on-exec pipe.
-    std::array<int, 2> pipeFds{};
-    if (::pipe2(pipeFds.data(), O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        return {ExitStatus::Kind::NotStarted, 0};
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        if (folder.empty() || ::chdir(folder.c_str()) == 0)
-            ::execv(args[0], args.data());
-        const int failure = errno;
-        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &failure, sizeof failure);
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    if (pid < 0) {
-        error = std::strerror(errno);
-        ::close(pipeFds[0]);
-        return {ExitStatus::Kind::NotStarted, 0};
-    }
-    int failure = 0;
-    ssize_t n = 0;
-    do {
-        n = ::read(pipeFds[0], &failure, sizeof failure);
-    } while (n < 0 && errno == EINTR);
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (n == static_cast<ssize_t>(sizeof failure)) {
+    // posix_spawn starts the child without copying our address space, which
+    // matters for a batch of many short commands, and reports a failed chdir
+    // or exec as its result.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int failure = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) {
         error = std::strerror(failure);
         return {ExitStatus::Kind::NotStarted, 0};
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFSIGNALED(status))
         return {ExitStatus::Kind::Signalled, WTERMSIG(status)};
