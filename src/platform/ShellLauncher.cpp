@@ -225,6 +225,16 @@ std::string logPathFor(const std::string& batch) {
     return batch.substr(0, batch.size() - ext.size()) + ".log";
 }
 
+// A terminal window can open only with a display to open on.
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
 // A terminal program and the option after which it runs a command.
 struct Terminal {
     std::string program;
@@ -384,7 +394,8 @@ LaunchResult ShellLauncher::open(const std::string& file, const std::string& par
         if (runner.empty())
             return {false, "Cannot find the batch runner " + runnerPath_};
         std::optional<Terminal> terminal;
-        if (terminalMode_ != TerminalMode::None) {
+        if (terminalMode_ == TerminalMode::Given ||
+            (terminalMode_ == TerminalMode::Find && hasDisplay())) {
             terminal = findTerminal(terminal_, terminalMode_ == TerminalMode::Find);
         }
         const std::string folder = workingFolder.empty() ? fs::currentDirectory() : workingFolder;

@@ -24,7 +24,8 @@ class ShellLauncher : public Launcher {
 public:
     // runnerPath: the batch runner (vesk-batch), normally beside the program.
     // The terminal is found at each batch launch: $TERMINAL,
-    // x-terminal-emulator, then a known terminal on PATH.
+    // x-terminal-emulator, then a known terminal on PATH; none is looked for
+    // without a display ($DISPLAY or $WAYLAND_DISPLAY).
     explicit ShellLauncher(std::string runnerPath);
 
     // Batches run in this terminal program (a name looked up on PATH, or a

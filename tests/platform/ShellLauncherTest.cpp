@@ -48,7 +48,7 @@ TEST(ShellLauncherTest, SplitsParametersAsWindowsProgramsDo) {
 class ShellLauncherStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"PATH", "TERMINAL"}) {
+        for (const char* name : {"PATH", "TERMINAL", "DISPLAY", "WAYLAND_DISPLAY"}) {
             const char* value = std::getenv(name);
             saved_.emplace_back(name, value ? std::optional<std::string>{value} : std::nullopt);
         }
@@ -59,6 +59,8 @@ protected:
         tools = test::realPath(tmp / "tools");
         ::setenv("PATH", bin.c_str(), 1);
         ::unsetenv("TERMINAL");
+        ::setenv("DISPLAY", ":0", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
@@ -226,14 +228,18 @@ TEST_F(ShellLauncherStartTest, AFailureToStartIsReportedNotThrown) {
 TEST_F(ShellLauncherStartTest, WithoutATerminalABatchRunsDetachedIntoALog) {
     test::installStubTool(tools, "stub");
     tmp.write("tools/vesk.bat", "stub.exe x\r\nCOPY x.bsp ..\r\n");
-    for (const bool terminalOnPath : {false, true}) {
+    enum class Case { NoneOnPath, Disabled, NoDisplay };
+    for (const Case c : {Case::NoneOnPath, Case::Disabled, Case::NoDisplay}) {
         fs::deleteFile(tools + "/stub-calls.log");
         fs::deleteFile(tools + "/vesk.log");
-        ShellLauncher launcher(test::batchRunnerPath());
-        if (terminalOnPath) {
+        fs::deleteFile(tmp / "x.bsp");
+        if (c != Case::NoneOnPath)
             test::installStubTool(bin, "xterm");
+        if (c == Case::NoDisplay)
+            ::unsetenv("DISPLAY");
+        ShellLauncher launcher(test::batchRunnerPath());
+        if (c == Case::Disabled)
             launcher.disableTerminal();
-        }
         const LaunchResult result = launcher.open(tools + "/vesk.bat", "", tools);
         ASSERT_TRUE(result.started) << result.error;
         expectNoChildLeft();
