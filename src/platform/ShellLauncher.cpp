@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -382,6 +384,8 @@ LaunchResult startDetached(const StartPlan& plan) {
 
 LaunchResult ShellLauncher::open(const std::string& file, const std::string& parameters,
                                  const std::string& workingFolder) {
+    if (file.empty())
+        return {false, "No file to open"};
     const std::string path = resolveFile(file);
     if (path.empty())
         return {false, "Cannot find file " + file};

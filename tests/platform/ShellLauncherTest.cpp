@@ -205,7 +205,7 @@ TEST_F(ShellLauncherStartTest, AFailureToStartIsReportedNotThrown) {
     } cases[] = {
         {"missing file", test::batchRunnerPath(), tools + "/nothing.exe", work,
          "Cannot find file " + tools + "/nothing.exe"},
-        {"no file", test::batchRunnerPath(), "", work, "Cannot find file "},
+        {"no file", test::batchRunnerPath(), "", work, "No file to open"},
         {"no wine", test::batchRunnerPath(), tools + "/game.exe", work,
          "Cannot start " + tools + "/game.exe: wine is not installed"},
         {"no xdg-open", test::batchRunnerPath(), tools + "/castle.rmf", work,
