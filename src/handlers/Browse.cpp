@@ -11,13 +11,15 @@ namespace {
 bool browseFile(core::Session& s, const char* title, int filterIndex, const char* edit) {
     s.dlgOpen.title = title;
     s.dlgOpen.filterIndex = filterIndex;
-    if (!s.dlgOpen.execute()) return false;
+    if (!s.dlgOpen.execute())
+        return false;
     s.form.setText(edit, s.dlgOpen.fileName);
     return true;
 }
 
 void browseDirectory(core::Session& s, const char* edit) {
-    if (const auto folder = s.dialogs.pickDirectory()) s.form.setText(edit, *folder);
+    if (const auto folder = s.dialogs.pickDirectory())
+        s.form.setText(edit, *folder);
 }
 
 }  // namespace
@@ -28,14 +30,20 @@ void btnMAPClick(core::Session& s) {
     }
 }
 
-void btnBSPDirClick(core::Session& s) { browseDirectory(s, "edBSP"); }
+void btnBSPDirClick(core::Session& s) {
+    browseDirectory(s, "edBSP");
+}
 
-void btnToolsDirClick(core::Session& s) { browseDirectory(s, "edTools"); }
+void btnToolsDirClick(core::Session& s) {
+    browseDirectory(s, "edTools");
+}
 
 void btnHalfLifeExeClick(core::Session& s) {
     browseFile(s, "Select Half-Life EXE File", 3, "edHalfLife");
 }
 
-void btnLightsClick(core::Session& s) { browseFile(s, "Select RAD File", 4, "edLights"); }
+void btnLightsClick(core::Session& s) {
+    browseFile(s, "Select RAD File", 4, "edLights");
+}
 
 }  // namespace vesk::handlers

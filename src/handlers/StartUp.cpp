@@ -19,6 +19,8 @@ void FormCreate(core::Session& s, const std::string& executablePath) {
     versions::RefreshVersionList(s);
 }
 
-void FormDestroy(core::Session& s) { settings::SaveStateFile(s); }
+void FormDestroy(core::Session& s) {
+    settings::SaveStateFile(s);
+}
 
 }  // namespace vesk::handlers
