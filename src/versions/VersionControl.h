@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/Session.h"
+#include "versions/MapFiles.h"
+#include "versions/VersionStore.h"
 
 // Version control of the current map: the version store under ProgramDir's
 // "vc" folder, the version list, UPDATE and its timer, roll-back, delete and
@@ -12,7 +14,8 @@ namespace vesk::versions {
 
 // --- version store and list ---
 void RefreshVersionList(core::Session& s);
-// The map file's last-write stamp; 0 when edMAP is empty or names no file.
+// The map file's last-write stamp (nanoseconds, at least 1 for an existing
+// file); 0 when edMAP is empty or names no file.
 std::int64_t MapFileAge(const core::Session& s);
 void ApplyVcState(core::Session& s);
 void btnVCClick(core::Session& s);

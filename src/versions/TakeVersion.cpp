@@ -1,0 +1,82 @@
+// Taking a version: UPDATE, the copy it shares with roll-back, and the
+// auto-update timer that presses UPDATE when the map has been written.
+#include <algorithm>
+
+#include "platform/FileSystem.h"
+#include "versions/MapFiles.h"
+#include "versions/VersionControl.h"
+#include "versions/VersionStore.h"
+
+namespace vesk::versions {
+
+namespace {
+
+constexpr int kMillisecondsPerMinute = 60000;
+constexpr int kMinMinutes = 1;
+constexpr int kMaxMinutes = 60;
+
+bool autoUpdateWanted(const core::Session& s) {
+    return s.form.checked("btnVC") && s.form.checked("btnVCAuto");
+}
+
+// The version UPDATE writes: the one after the newest, or with Overwrite the
+// newest itself. The next number stops at 999, so once version 999 exists
+// both choices mean version 999.
+int numberToWrite(const core::Session& s, const VersionStore& store) {
+    if (!s.form.checked("btnVCOverwrite"))
+        return s.vc.nextNumber;
+    if (platform::fs::fileExists(store.mapFile(kLastVersion)))
+        return kLastVersion;
+    return std::max(s.vc.nextNumber - 1, kFirstVersion);
+}
+
+}  // namespace
+
+void CopyFileOrWarn(core::Session& s, const std::string& source, const std::string& target) {
+    // The copy is whole or absent: a failure leaves the target as it was.
+    if (!platform::fs::copyFile(source, target))
+        s.dialogs.message("Error copying file");
+}
+
+void btnVCUpdateClick(core::Session& s) {
+    RefreshVersionList(s);
+    if (!s.vc.mapName.empty()) {
+        const VersionStore store = VersionStore::ofSession(s);
+        if (!platform::fs::dirExists(store.folder()) &&
+            !platform::fs::createDirectory(store.folder())) {
+            // The copies are tried all the same; each reports its own failure.
+            s.dialogs.message("Could not create directory\n" + store.folder());
+        }
+        const int n = numberToWrite(s, store);
+        CopyFileOrWarn(s, s.vc.mapFile, store.mapFile(n));
+        if (const auto editorFile = findEditorFile(s.vc.mapFile))
+            CopyFileOrWarn(s, *editorFile, store.editorFile(n));
+    }
+    RefreshVersionList(s);
+}
+
+void btnVCAutoClick(core::Session& s) {
+    s.timer.setEnabled(autoUpdateWanted(s));
+}
+
+void edVCTimerChange(core::Session& s) {
+    s.timer.setEnabled(false);
+    // The spinner keeps its position within 1 to 60; a period of 0 would tick
+    // without pause.
+    const int minutes = std::clamp(s.form.position("udVCTimer"), kMinMinutes, kMaxMinutes);
+    s.timer.setInterval(minutes * kMillisecondsPerMinute);
+    if (autoUpdateWanted(s))
+        s.timer.setEnabled(true);
+}
+
+void timerVCTimer(core::Session& s) {
+    // Off during the work, so that no tick arrives while a message of UPDATE is
+    // open; on again after, with a full period.
+    s.timer.setEnabled(false);
+    const std::int64_t age = MapFileAge(s);
+    if (age > 0 && age > s.vc.mapAge)
+        btnVCUpdateClick(s);
+    s.timer.setEnabled(true);
+}
+
+}  // namespace vesk::versions
