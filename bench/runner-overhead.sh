@@ -30,11 +30,12 @@ hyperfine --warmup 3 --min-runs 15 --export-csv "$work/times.csv" \
     -n vesk-batch "$runner -C $work $work/bench.bat </dev/null >/dev/null"
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
+# The fastest run is printed too: on a shared machine it is the steadier figure.
 awk -F, -v lines="$lines" '
-    $1 == "sh" { sh = $2 }
-    $1 == "vesk-batch" { vb = $2 }
+    $1 == "sh" { sh = $2; shMin = $7 }
+    $1 == "vesk-batch" { vb = $2; vbMin = $7 }
     END {
-        printf "vesk-batch / sh: %.2f\n", vb / sh
-        printf "per line: sh %.1f us, vesk-batch %.1f us, overhead %.1f us\n",
+        printf "vesk-batch / sh: mean %.2f, fastest %.2f\n", vb / sh, vbMin / shMin
+        printf "per line (mean): sh %.1f us, vesk-batch %.1f us, overhead %.1f us\n",
             sh / lines * 1e6, vb / lines * 1e6, (vb - sh) / lines * 1e6
     }' "$work/times.csv"
