@@ -1,0 +1,223 @@
+#include "editors/Editors.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "FakeForm.h"
+#include "Fakes.h"
+#include "TempDir.h"
+#include "platform/Error.h"
+
+namespace vesk::editors {
+namespace {
+
+using Handler = void (*)(core::Session&);
+
+std::string fixture(const std::string& name) {
+    return std::string{VESK_FIXTURES_DIR} + "/editors/" + name;
+}
+
+// The message of the platform error a call throws; empty when it throws none.
+template <class F>
+std::string errorOf(F&& call) {
+    try {
+        call();
+    } catch (const platform::Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+class Editors : public ::testing::Test {
+protected:
+    // Opens a file into an area through the open handler.
+    void open(Handler handler, const std::string& path) {
+        dialogs.fileAnswers.push_back(path);
+        handler(session);
+    }
+    // Saves an area to a file in the sandbox through the save handler.
+    std::string save(Handler handler, const std::string& name) {
+        dialogs.fileAnswers.push_back(dir / name);
+        handler(session);
+        return dir.read(name);
+    }
+
+    test::CurrentDirectoryGuard cwd;
+    test::TempDir dir;
+    test::FakeForm form;
+    test::ScriptedDialogs dialogs;
+    test::FakeClipboard clipboard;
+    test::ManualTimer timer;
+    test::RecordingLauncher launcher;
+    core::Session session{form, dialogs, clipboard, timer, launcher};
+};
+
+TEST_F(Editors, BatchFilesRoundTripWithCrLfBreaks) {
+    const struct {
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"lf_only.bat", "@echo off\r\nqcsg.exe castle\r\nqbsp2.exe castle\r\n"},
+        {"cr_only.bat", "qcsg.exe castle\r\nvis.exe castle\r\n"},
+        {"no_final_break.bat", "qcsg.exe castle\r\nqbsp2.exe castle"},
+    };
+    for (const auto& c : cases) {
+        form.setText("memoBAT", "old text");
+        open(btnBATOpenClick, fixture(c.file));
+        EXPECT_EQ(form.text("memoBAT"), c.text) << c.file;
+        EXPECT_EQ(save(SpeedButton12Click, c.file), c.text) << c.file;
+    }
+    ASSERT_EQ(dialogs.fileRequests.size(), 6u);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(dialogs.fileRequests[i].kind, core::FileDialogKind::Open);
+        EXPECT_EQ(dialogs.fileRequests[i].title, "Open BAT File");
+        EXPECT_EQ(dialogs.fileRequests[i].filterIndex, 2);
+        EXPECT_EQ(dialogs.fileRequests[i + 1].kind, core::FileDialogKind::Save);
+        EXPECT_EQ(dialogs.fileRequests[i + 1].title, "Save BAT File");
+        EXPECT_EQ(dialogs.fileRequests[i + 1].filterIndex, 2);
+    }
+}
+
+TEST_F(Editors, GeneratedBatchIsSavedAsHeldOverAnExistingFileUnderTheTypedName) {
+    const std::string generated = "qcsg.exe castle\r\nqbsp2.exe castle\r\n";
+    form.setText("memoBAT", generated);
+    dir.write("mybatch", "an older and longer batch that is replaced\r\n");
+    EXPECT_EQ(save(SpeedButton12Click, "mybatch"), generated);
+    EXPECT_FALSE(dir.exists("mybatch.bat"));
+}
+
+TEST_F(Editors, OpeningTheSameTextLeavesTheAreaUntouched) {
+    form.setText("memoBAT", "qcsg.exe castle\r\nqbsp2.exe castle");
+    form.select("memoBAT", 0, 4);
+    open(btnBATOpenClick, fixture("no_final_break.bat"));
+    EXPECT_EQ(form.selectedText("memoBAT"), "qcsg");  // setText would have cleared it
+}
+
+TEST_F(Editors, RadEditorReadsRichOrPlainTextAndSavesPlainLines) {
+    open(btnRADOpenClick, fixture("lights.rtf"));
+    const std::string lights =
+        "// torch \xC3\xA9t\xC3\xA9\r\ntorch01 255 200 100 150\r\nlamp\t128 128 255 80";
+    EXPECT_EQ(form.text("memoRAD"), lights);
+    EXPECT_EQ(save(btnRADSaveClick, "castle.rad"), lights + "\r\n");
+
+    open(btnRADOpenClick, fixture("plain.rad"));
+    EXPECT_EQ(form.text("memoRAD"), "light1 255 128 64 300\r\nlight2 10 20 30 40\r\n");
+    EXPECT_EQ(save(btnRADSaveClick, "plain.rad"), form.text("memoRAD"));
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 4u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Open RAD File");
+    EXPECT_EQ(dialogs.fileRequests[0].filterIndex, 4);
+    EXPECT_EQ(dialogs.fileRequests[1].title, "Save RAD File");
+    EXPECT_EQ(dialogs.fileRequests[1].filterIndex, 4);
+    EXPECT_EQ(form.text("memoBAT"), "");  // the other area is not touched
+}
+
+TEST_F(Editors, CancelledDialogsChangeNothing) {
+    dir.write("keep.bat", "kept");
+    for (Handler handler :
+         {btnBATOpenClick, SpeedButton12Click, btnRADOpenClick, btnRADSaveClick}) {
+        form.setText("memoBAT", "batch");
+        form.setText("memoRAD", "lights");
+        dialogs.fileAnswers.push_back(std::nullopt);
+        handler(session);
+        EXPECT_EQ(form.text("memoBAT"), "batch");
+        EXPECT_EQ(form.text("memoRAD"), "lights");
+    }
+    EXPECT_EQ(dir.read("keep.bat"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(Editors, ClipboardCommandsActOnTheirOwnAreaOnly) {
+    const struct {
+        const char* area;
+        const char* other;
+        Handler cut, copy, paste;
+    } editors[] = {
+        {"memoBAT", "memoRAD", btnCutClick, btnCopyClick, SpeedButton10Click},
+        {"memoRAD", "memoBAT", btnRADCutClick, btnRADCopyClick, btnRADPasteClick},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.area);
+        form.setText(e.other, "other area");
+        form.select(e.other, 0, 5);
+
+        form.setText(e.area, "vis.exe\r\nrad.exe");
+        form.select(e.area, 0, 9);
+        e.copy(session);
+        EXPECT_EQ(clipboard.value, "vis.exe\r\n");
+        EXPECT_EQ(form.text(e.area), "vis.exe\r\nrad.exe");
+
+        form.select(e.area, 9, 3);
+        e.cut(session);
+        EXPECT_EQ(clipboard.value, "rad");
+        EXPECT_EQ(form.text(e.area), "vis.exe\r\n.exe");
+
+        form.select(e.area, 0, 3);
+        clipboard.value = "csg\nbsp";  // a lone LF from another program
+        e.paste(session);
+        EXPECT_EQ(form.text(e.area), "csg\r\nbsp.exe\r\n.exe");
+
+        // With nothing selected, cut and copy do nothing; paste inserts at the caret.
+        form.select(e.area, 0, 0);
+        clipboard.value = "kept";
+        e.cut(session);
+        e.copy(session);
+        EXPECT_EQ(clipboard.value, "kept");
+        EXPECT_EQ(form.text(e.area), "csg\r\nbsp.exe\r\n.exe");
+        e.paste(session);
+        EXPECT_EQ(form.text(e.area), "keptcsg\r\nbsp.exe\r\n.exe");
+
+        EXPECT_EQ(form.text(e.other), "other area");
+        EXPECT_EQ(form.selectedText(e.other), "other");
+    }
+}
+
+TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
+    const std::string missing = dir / "missing.bat";
+    const std::string noFolder = dir / "no/such/folder/out.bat";
+    dir.mkdir("a folder");
+    const struct {
+        Handler handler;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {btnBATOpenClick, missing, "Cannot open file " + missing},
+        {btnRADOpenClick, missing, "Cannot open file " + missing},
+        {btnBATOpenClick, dir / "a folder", "Cannot open file " + (dir / "a folder")},
+        {SpeedButton12Click, noFolder, "Cannot create file " + noFolder},
+        {btnRADSaveClick, noFolder, "Cannot create file " + noFolder},
+        {SpeedButton12Click, dir / "a folder", "Cannot create file " + (dir / "a folder")},
+    };
+    for (const auto& c : cases) {
+        form.setText("memoBAT", "batch");
+        form.setText("memoRAD", "lights");
+        dialogs.fileAnswers.push_back(c.path);
+        EXPECT_EQ(errorOf([&] { c.handler(session); }), c.message);
+        EXPECT_EQ(form.text("memoBAT"), "batch");
+        EXPECT_EQ(form.text("memoRAD"), "lights");
+    }
+    EXPECT_FALSE(std::filesystem::exists(noFolder));
+}
+
+TEST_F(Editors, FilesBeyondTheAreaCapacityAreRefused) {
+    // A sparse file one byte over the capacity costs no disk space.
+    dir.write("huge.bat", "");
+    std::filesystem::resize_file(dir / "huge.bat", kMemoCapacity + 1);
+    for (Handler handler : {btnBATOpenClick, btnRADOpenClick}) {
+        form.setText("memoBAT", "batch");
+        form.setText("memoRAD", "lights");
+        dialogs.fileAnswers.push_back(dir / "huge.bat");
+        EXPECT_EQ(errorOf([&] { handler(session); }), "Text exceeds memo capacity");
+        EXPECT_EQ(form.text("memoBAT"), "batch");
+        EXPECT_EQ(form.text("memoRAD"), "lights");
+    }
+
+    // The text counts too: LF breaks grow into CR LF breaks.
+    dir.write("grows.bat", "a\nb\nc");
+    EXPECT_EQ(readAreaFile(dir / "grows.bat", batchTextFromBytes, 7), "a\r\nb\r\nc");
+    EXPECT_EQ(errorOf([&] { readAreaFile(dir / "grows.bat", batchTextFromBytes, 6); }),
+              "Text exceeds memo capacity");
+}
+
+}  // namespace
+}  // namespace vesk::editors
