@@ -57,7 +57,9 @@ protected:
     void storeFile(const std::string& file, const std::string& content = "stored") {
         tmp.write(storePath(file), content);
     }
-    std::string stored(const std::string& file) const { return tmp.read(storePath(file)); }
+    std::string stored(const std::string& file, const std::string& mapName = "castle") const {
+        return tmp.read(storePath(file, mapName));
+    }
     bool isStored(const std::string& file) const { return tmp.exists(storePath(file)); }
 
     std::vector<std::string> list() const { return form.items("listFile"); }
