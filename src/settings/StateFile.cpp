@@ -1,16 +1,49 @@
 #include "settings/StateFile.h"
 
-// Placeholder bodies; the settings work replaces them.
+#include <array>
+#include <string_view>
+
+#include "platform/IniFile.h"
+#include "settings/SchemaRows.h"
+#include "versions/VersionControl.h"
+
 namespace vesk::settings {
-void SaveStateFile(core::Session&) {}
-void LoadStateFile(core::Session&) {}
-void btnZHLTClick(core::Session&) {}
-void SaveWadList(core::Session&) {}
-void LoadWadList(core::Session&) {}
-void btnWADAddClick(core::Session&) {}
-void btnWADDelClick(core::Session&) {}
-void btnStoreClick(core::Session&) {}
-void btnRetrieveClick(core::Session&) {}
-void btnSetDelClick(core::Session&) {}
-void RefreshSettingsList(core::Session&) {}
+namespace {
+
+// The keys of the tool-name sections, in the order of core::ToolNames.
+constexpr std::array<std::string_view, 4> kToolNameKeys{"qcsgName", "qbsp2Name", "visName",
+                                                        "qradName"};
+
+platform::IniFile stateFile(const core::Session& s) {
+    return platform::IniFile{s.programDir + "vesk.ini"};
+}
+
+// The set follows btnZHLT; a missing key keeps the name in use.
+void chooseToolNames(core::Session& s, platform::IniFile& ini) {
+    const std::string_view section = s.form.checked("btnZHLT") ? "ztools" : "tools";
+    for (size_t i = 0; i < kToolNameKeys.size(); ++i)
+        s.toolNames[i] = ini.readString(section, kToolNameKeys[i], s.toolNames[i]);
+}
+
+}  // namespace
+
+void SaveStateFile(core::Session& s) {
+    auto ini = stateFile(s);
+    SaveRows(s, ini, ParameterSchema().size());
+    SaveWadList(s);
+}
+
+void LoadStateFile(core::Session& s) {
+    auto ini = stateFile(s);
+    LoadRows(s, ini, ParameterSchema().size());
+    chooseToolNames(s, ini);
+    LoadWadList(s);
+    versions::ApplyVcState(s);
+}
+
+void btnZHLTClick(core::Session& s) {
+    SaveStateFile(s);
+    LoadStateFile(s);
+}
+
 }  // namespace vesk::settings

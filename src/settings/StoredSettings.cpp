@@ -1,0 +1,75 @@
+#include "settings/StoredSettings.h"
+
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+#include "settings/ParameterSchema.h"
+#include "settings/SchemaRows.h"
+#include "versions/VersionControl.h"
+
+namespace vesk::settings {
+namespace {
+
+constexpr const char* kList = "listSettings";
+
+// The full path of the selected entry; empty when none is selected.
+std::string selectedPath(const core::Session& s) {
+    const int index = s.form.itemIndex(kList);
+    const auto items = s.form.items(kList);
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return {};
+    return s.programDir + items[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+std::string SettingsFileName(const std::string& typedName) {
+    // Every separator of either platform counts, so that no typed name
+    // reaches outside ProgramDir.
+    const size_t cut = typedName.find_last_of("\\/:");
+    const std::string base = cut == std::string::npos ? typedName : typedName.substr(cut + 1);
+    return base + ".stg";
+}
+
+void btnStoreClick(core::Session& s) {
+    const auto name = s.dialogs.askSettingsName();
+    if (!name || name->empty())
+        return;
+    SaveSettingsFile(s, s.programDir + SettingsFileName(*name));
+}
+
+void SaveSettingsFile(core::Session& s, const std::string& path) {
+    platform::IniFile ini{path};
+    SaveRows(s, ini, kToolRowCount);
+    RefreshSettingsList(s);
+}
+
+void LoadSettingsFile(core::Session& s, const std::string& path) {
+    platform::IniFile ini{path};
+    LoadRows(s, ini, kToolRowCount);
+    versions::ApplyVcState(s);
+}
+
+void btnRetrieveClick(core::Session& s) {
+    const std::string path = selectedPath(s);
+    if (!path.empty())
+        LoadSettingsFile(s, path);
+}
+
+void btnSetDelClick(core::Session& s) {
+    const std::string path = selectedPath(s);
+    if (path.empty() || !platform::fs::fileExists(path))
+        return;
+    // A deletion that fails is not reported; the refreshed list shows the truth.
+    platform::fs::deleteFile(path);
+    RefreshSettingsList(s);
+}
+
+void RefreshSettingsList(core::Session& s) {
+    const auto names = platform::fs::listFiles(s.programDir, "*.stg");
+    s.form.setItems(kList, names);
+    s.form.setItemIndex(kList, names.empty() ? -1 : 0);
+    if (!s.programDir.empty())
+        platform::fs::setCurrentDirectory(s.programDir);
+}
+
+}  // namespace vesk::settings

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "core/Session.h"
+
+// Named sets of tool options: the "*.stg" files of ProgramDir, listed in
+// listSettings.
+namespace vesk::settings {
+
+// "Store": asks for a name and writes the tool options to ProgramDir, the
+// name's last part followed by ".stg".
+void btnStoreClick(core::Session& s);
+// "Load": applies the selected file's tool options.
+void btnRetrieveClick(core::Session& s);
+// "Del": deletes the selected file.
+void btnSetDelClick(core::Session& s);
+// Lists the "*.stg" files of ProgramDir anew, selects the first one and makes
+// ProgramDir the current directory.
+void RefreshSettingsList(core::Session& s);
+
+// Writes the tool rows into the file at path (keeping whatever else it holds),
+// then refreshes the list. Throws "Unable to write to %s" at the first row
+// that cannot be written.
+void SaveSettingsFile(core::Session& s, const std::string& path);
+// Reads the tool rows from the file at path into the controls, then applies
+// the version-control state. A missing file changes nothing.
+void LoadSettingsFile(core::Session& s, const std::string& path);
+
+// The file name a typed settings name gives: its part after the last "\",
+// "/" or ":", followed by ".stg".
+std::string SettingsFileName(const std::string& typedName);
+
+}  // namespace vesk::settings
