@@ -1,3 +1,239 @@
+#include "platform/IniFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-TEST(IniFileTest, Placeholder) { SUCCEED(); }
+#include "TempDir.h"
+#include "platform/Error.h"
+
+namespace vesk::platform {
+namespace {
+
+using test::TempDir;
+
+// A hand-written file with what people put in INI files: comments, odd
+// spacing, quotes, other casing, a duplicate section and LF-only lines.
+const std::string kHandWritten =
+    "; my settings\r\n"
+    "[Tools]\r\n"
+    "  qcsgName = hlcsg.exe  \r\n"
+    "QBSP2NAME=\"  spaced  \"\r\n"
+    "empty=\r\n"
+    "blanks=   \r\n"
+    "long=" +
+    std::string(3000, 'x') +
+    "\r\n"
+    "[ vis ]\n"
+    "v=1\n"
+    "novalue\n"
+    "[tools]\r\n"
+    "visName=second.exe\r\n"
+    "[qrad]\r"
+    "v=0x10\r";
+
+TEST(IniText, ReadsValuesAsWritten) {
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"tools", "qcsgName", "hlcsg.exe"},    // blanks around key and value
+        {"TOOLS", "qbsp2name", "  spaced  "},  // case ignored, quotes stripped
+        {"tools", "empty", ""},                // present but empty
+        {"tools", "blanks", ""},
+        {"tools", "long", std::string(3000, 'x')},  // never cut
+        {"tools", "visName", std::nullopt},         // only the first [tools] counts
+        {"tools", "missing", std::nullopt},
+        {"vis", "v", "1"},                 // LF lines, blanks in the header
+        {"vis", "novalue", std::nullopt},  // a line without "=" is no key
+        {"qrad", "v", "0x10"},             // lone CR lines
+        {"qbsp2", "v", std::nullopt},      // missing section
+        {"my settings", "x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini::findValue(kHandWritten, c.section, c.key), c.expected);
+    }
+    EXPECT_EQ(ini::findValue("\xEF\xBB\xBF[a]\r\nk=v\r\n", "a", "k"), "v");
+}
+
+TEST(IniText, ParsesIntegers) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"5", 5},
+        {"-5", -5},
+        {"+7", 7},
+        {"$10", 16},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"-0x10", -16},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$FFFFFFFF", -1},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"5x", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"-", std::nullopt},
+        {"1 2", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"$100000000", std::nullopt},
+        {"true", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ini::parseInteger(text), expected);
+    }
+}
+
+TEST(IniText, EditsInPlaceAndKeepsEveryOtherLine) {
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        std::string value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"creates", "", "qcsg", "v", "1", "[qcsg]\r\nv=1\r\n"},
+        {"replaces keeping spacing and key spelling", "[a]\r\n  K = old  ;\r\nz=1\r\n", "A", "k",
+         "new", "[a]\r\n  K = new\r\nz=1\r\n"},
+        {"fills an empty value", "[a]\nk=\n", "a", "k", "v", "[a]\nk=v\n"},
+        {"adds a key after the section's last line", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "k",
+         "v", "[a]\r\nx=1\r\nk=v\r\n\r\n[b]\r\ny=2\r\n"},
+        {"adds a key to a last line without line end", "[a]\r\nx=1", "a", "k", "v",
+         "[a]\r\nx=1\r\nk=v\r\n"},
+        {"adds a section at the end", "; c\n[a]\nx=1\n", "b", "k", "v",
+         "; c\n[a]\nx=1\n[b]\r\nk=v\r\n"},
+        {"adds a section after a last line without line end", "[a]\nx=1", "b", "k", "",
+         "[a]\nx=1\r\n[b]\r\nk=\r\n"},
+        {"line breaks become blanks", "", "a", "k", "one\r\ntwo\nthree\r[x]",
+         "[a]\r\nk=one  two three [x]\r\n"},
+        {"blanks at the ends are quoted", "[a]\r\nk=1\r\n", "a", "k", "  ", "[a]\r\nk=\"  \"\r\n"},
+        {"quotes at both ends are quoted", "", "a", "k", "\"q\"", "[a]\r\nk=\"\"q\"\"\r\n"},
+        {"a lone quote is kept bare", "", "a", "k", "\"q", "[a]\r\nk=\"q\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ini::withValue(c.before, c.section, c.key, c.value), c.after);
+    }
+}
+
+TEST(IniText, ReadsBackEveryValueItWrites) {
+    const std::string values[] = {"",
+                                  " ",
+                                  "  lead",
+                                  "trail\t",
+                                  "\"",
+                                  "\"\"",
+                                  "\" x \"",
+                                  "a=b=c",
+                                  "[sec]",
+                                  "; not a comment",
+                                  "line\r\nbreak",
+                                  std::string(5000, 'y'),
+                                  "tab\tinside",
+                                  "é ü"};
+    for (const std::string& v : values) {
+        SCOPED_TRACE(v);
+        std::string text = ini::withValue(kHandWritten, "tools", "qradName", v);
+        EXPECT_EQ(ini::findValue(text, "tools", "qradName"), ini::storedForm(v));
+        // Writing it again over itself changes nothing, and no other key moved.
+        text = ini::withValue(text, "tools", "qradName", v);
+        EXPECT_EQ(ini::findValue(text, "tools", "qradName"), ini::storedForm(v));
+        auto before = ini::entries(kHandWritten);
+        auto after = ini::entries(text);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after[0].value, before[0].value);
+        EXPECT_EQ(after.back().value, before.back().value);
+    }
+}
+
+TEST(IniFile, ReadsWithDefaults) {
+    TempDir dir;
+    dir.write("a.ini",
+              "[s]\r\nflag1=1\r\nflagm=-1\r\nflagh=0x10\r\nflag0=0\r\nword=true\r\n"
+              "empty=\r\nnum=42\r\n");
+    IniFile missing{dir / "none.ini"};
+    EXPECT_EQ(missing.readString("s", "num", "dflt"), "dflt");
+    EXPECT_EQ(missing.readInteger("s", "num", 9), 9);
+
+    IniFile file{dir / "a.ini"};
+    EXPECT_EQ(file.readString("s", "empty", "dflt"), "");
+    EXPECT_EQ(file.readString("s", "nokey", "dflt"), "dflt");
+    EXPECT_EQ(file.readString("nosection", "num", "dflt"), "dflt");
+    EXPECT_EQ(file.readInteger("s", "num", 0), 42);
+    EXPECT_EQ(file.readInteger("s", "empty", 7), 7);
+    const std::pair<const char*, bool> flags[] = {
+        {"flag1", true}, {"flagm", true}, {"flagh", true}, {"flag0", false}};
+    for (const auto& [key, expected] : flags) {
+        EXPECT_EQ(file.readBool("s", key, !expected), expected) << key;
+    }
+    for (bool fallback : {false, true}) {
+        EXPECT_EQ(file.readBool("s", "word", fallback), fallback);
+        EXPECT_EQ(file.readBool("s", "empty", fallback), fallback);
+        EXPECT_EQ(file.readBool("s", "nokey", fallback), fallback);
+    }
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(IniFile, EachWriteReachesTheFileAtOnce) {
+    TempDir dir;
+    const std::string path = dir / "vesk.ini";
+    IniFile writer{path};
+    writer.writeBool("buttons", "VCON", true);
+    writer.writeInteger("buttons", "VCTimer", -12);
+    writer.writeString("files", "map", "/maps/castle.map");
+    EXPECT_EQ(dir.read("vesk.ini"),
+              "[buttons]\r\nVCON=1\r\nVCTimer=-12\r\n[files]\r\nmap=/maps/castle.map\r\n");
+
+    IniFile reader{path};
+    EXPECT_EQ(reader.readInteger("buttons", "VCTimer", 0), -12);
+
+    // A value the key already holds leaves the file untouched: an atomic
+    // rewrite would give it a new inode.
+    const ino_t before = inodeOf(path);
+    writer.writeBool("buttons", "vcon", true);
+    writer.writeString("FILES", "map", "/maps/castle.map");
+    EXPECT_EQ(inodeOf(path), before);
+    writer.writeBool("buttons", "VCON", false);
+    EXPECT_NE(inodeOf(path), before);
+    EXPECT_EQ(IniFile{path}.readBool("buttons", "VCON", true), false);
+}
+
+TEST(IniFile, FailedWriteThrowsAndKeepsTheFile) {
+    TempDir dir;
+    dir.mkdir("folder.ini");
+    IniFile folder{dir / "folder.ini"};
+    try {
+        folder.writeString("a", "k", "v");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "folder.ini"));
+    }
+    EXPECT_THROW(IniFile{dir / "nofolder/x.ini"}.writeBool("a", "k", true), Error);
+}
+
+TEST(IniFile, NeverOverwritesAFileItCannotRead) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    dir.write("locked.ini", "[keep]\r\nme=1\r\n");
+    ::chmod((dir / "locked.ini").c_str(), 0200);
+    EXPECT_THROW(IniFile{dir / "locked.ini"}.writeString("a", "k", "v"), Error);
+    ::chmod((dir / "locked.ini").c_str(), 0600);
+    EXPECT_EQ(dir.read("locked.ini"), "[keep]\r\nme=1\r\n");
+}
+
+}  // namespace
+}  // namespace vesk::platform
