@@ -225,14 +225,16 @@ TEST(IniFile, FailedWriteThrowsAndKeepsTheFile) {
 }
 
 TEST(IniFile, NeverOverwritesAFileItCannotRead) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    // Reading /proc/self/mem from its start fails, for root as well.
     TempDir dir;
-    dir.write("locked.ini", "[keep]\r\nme=1\r\n");
-    ::chmod((dir / "locked.ini").c_str(), 0200);
-    EXPECT_THROW(IniFile{dir / "locked.ini"}.writeString("a", "k", "v"), Error);
-    ::chmod((dir / "locked.ini").c_str(), 0600);
-    EXPECT_EQ(dir.read("locked.ini"), "[keep]\r\nme=1\r\n");
+    const std::string path = dir / "locked.ini";
+    ASSERT_EQ(::symlink("/proc/self/mem", path.c_str()), 0);
+    IniFile file{path};
+    EXPECT_EQ(file.readString("a", "k", "dflt"), "dflt");
+    EXPECT_THROW(file.writeString("a", "k", "v"), Error);
+    struct stat st{};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "SettingsFixture.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+
+namespace vesk::test {
+namespace {
+
+using namespace settings;
+using StateFile = SettingsFixture;
+
+TEST_F(StateFile, SchemaBindsEachControlOnceAndEachKeyOncePerSection) {
+    const auto rows = ParameterSchema();
+    ASSERT_EQ(rows.size(), 89u);
+    std::set<std::string_view> controls;
+    std::set<std::pair<std::string_view, std::string_view>> keys;
+    for (const SchemaRow& row : rows) {
+        EXPECT_TRUE(controls.insert(row.control).second) << row.control;
+        EXPECT_TRUE(keys.insert({row.section, row.key}).second) << row.section << "/" << row.key;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool tool = rows[i].section == "qcsg" || rows[i].section == "qbsp2" ||
+                          rows[i].section == "vis" || rows[i].section == "qrad";
+        EXPECT_EQ(tool, i < kToolRowCount) << rows[i].control;
+    }
+    // Loading reads every row once.
+    auto order = LoadOrder(rows.size());
+    EXPECT_EQ(std::set<size_t>(order.begin(), order.end()).size(), rows.size());
+    EXPECT_EQ(order.size(), rows.size());
+}
+
+TEST_F(StateFile, NewFileMatchesTheFixtureByteForByte) {
+    SaveStateFile(session);
+    EXPECT_EQ(tmp.read("vesk.ini"), fixture("new-window.ini"));
+    EXPECT_TRUE(tmp.exists("VESK_WADS.cgf"));
+    EXPECT_EQ(tmp.read("VESK_WADS.cgf"), "");
+}
+
+TEST_F(StateFile, HandWrittenFileKeepsAllButTheChangedValues) {
+    tmp.write("vesk.ini", fixture("hand-written.ini"));
+    LoadStateFile(session);
+    EXPECT_TRUE(form.checked("btnGlview"));
+    EXPECT_EQ(form.text("edQCSGThreads"), "4");
+    EXPECT_EQ(form.text("edSubdivide"), "240");
+    EXPECT_EQ(form.text("edLights"), "  /maps/my lights.rad");
+    EXPECT_EQ(form.text("edMAP"), "/maps/castle.map");
+    EXPECT_EQ(form.position("udVCTimer"), 7);
+    EXPECT_TRUE(form.checked("btnZHLT"));
+    EXPECT_EQ(session.toolNames,
+              (core::ToolNames{"hlcsg.exe", "hlbsp.exe", "hlvis.exe", "hlrad.exe"}));
+
+    form.setChecked("btnQBSPChart", true);
+    form.setText("edMAP", "/maps/keep.map");
+    form.setPosition("udVCTimer", 12);
+    SaveStateFile(session);
+    EXPECT_EQ(tmp.read("vesk.ini"), fixture("hand-written-saved.ini"));
+}
+
+// Saves src's window and loads it into a new window; every row must arrive.
+void expectRoundTrip(SettingsFixture& f, const std::string& what) {
+    SCOPED_TRACE(what);
+    SaveStateFile(f.session);
+    FakeForm loaded = FakeForm::withNewWindowDefaults();
+    core::Session other{loaded, f.dialogs, f.clipboard, f.timer, f.launcher};
+    other.programDir = f.session.programDir;
+    LoadStateFile(other);
+    for (const SchemaRow& row : ParameterSchema())
+        EXPECT_EQ(rowValue(loaded, row), rowValue(f.form, row)) << row.control;
+}
+
+TEST_F(StateFile, EveryRowRoundTripsToItsOwnControl) {
+    // One bool at a time away from its default, so that controls with the same
+    // caption or key in another section cannot stand in for each other.
+    for (const SchemaRow& row : ParameterSchema()) {
+        if (row.kind != ValueKind::Bool)
+            continue;
+        form.setChecked(row.control, row.newWindow != "1");
+        expectRoundTrip(*this, std::string(row.control));
+        form.setChecked(row.control, row.newWindow == "1");
+    }
+    int n = 0;
+    for (const SchemaRow& row : ParameterSchema())
+        if (row.kind == ValueKind::Text)
+            form.setText(row.control, "value " + std::to_string(++n));
+    form.setPosition("udVCTimer", 17);
+    expectRoundTrip(*this, "texts");
+}
+
+TEST_F(StateFile, AwkwardValuesSurviveSaveLoadSave) {
+    const std::string longPath = "/maps/" + std::string(3000, 'd') + "/castle.map";
+    form.setText("edMAP", longPath);
+    form.setText("edCLine", "  ");
+    form.setText("edBSP", "\"/quoted dir\"");
+    form.setText("edTools", " lead and trail ");
+    form.setText("edHalfLife", "hl.exe\r\n[buttons]\r\nVCON=0");
+    SaveStateFile(session);
+    const std::string first = tmp.read("vesk.ini");
+
+    FakeForm loaded = FakeForm::withNewWindowDefaults();
+    core::Session other{loaded, dialogs, clipboard, timer, launcher};
+    other.programDir = session.programDir;
+    LoadStateFile(other);
+    EXPECT_EQ(loaded.text("edMAP"), longPath);
+    EXPECT_EQ(loaded.text("edCLine"), "  ");
+    EXPECT_EQ(loaded.text("edBSP"), "\"/quoted dir\"");
+    EXPECT_EQ(loaded.text("edTools"), " lead and trail ");
+    // A line break cannot smuggle in a key: it is stored as blanks.
+    EXPECT_EQ(loaded.text("edHalfLife"), "hl.exe  [buttons]  VCON=0");
+    EXPECT_TRUE(loaded.checked("btnVC"));
+    EXPECT_EQ(platform::ini::entries(first).size(), 89u);
+
+    SaveStateFile(other);
+    EXPECT_EQ(tmp.read("vesk.ini"), first);
+}
+
+TEST_F(StateFile, LoadKeepsWhatTheFileLacksOrCannotRead) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::function<void(FakeForm&)> before;
+        std::function<void(const FakeForm&)> after;
+    };
+    const Case cases[] = {
+        {"no file", "", [](FakeForm& f) { f.setText("edMAP", "kept"); },
+         [](const FakeForm& f) {
+             EXPECT_EQ(f.text("edMAP"), "kept");
+             EXPECT_EQ(f.position("udVCTimer"), 5);
+         }},
+        {"empty text clears, missing text keeps", "[files]\r\nbsp=\r\n",
+         [](FakeForm& f) {
+             f.setText("edMAP", "kept");
+             f.setText("edBSP", "cleared");
+         },
+         [](const FakeForm& f) {
+             EXPECT_EQ(f.text("edMAP"), "kept");
+             EXPECT_EQ(f.text("edBSP"), "");
+         }},
+        {"no buttons section: toggles keep, spinner goes to 5", "[files]\r\nmap=m\r\n",
+         [](FakeForm& f) {
+             f.setChecked("btnQCSG", false);
+             f.setChecked("btnZHLT", true);
+             f.setPosition("udVCTimer", 9);
+         },
+         [](const FakeForm& f) {
+             EXPECT_FALSE(f.checked("btnQCSG"));
+             EXPECT_TRUE(f.checked("btnZHLT"));
+             EXPECT_TRUE(f.checked("btnRUN"));
+             EXPECT_EQ(f.position("udVCTimer"), 5);
+         }},
+        {"words and empties keep bools", "[qcsg]\r\nglview=true\r\nv=\r\nchart=-1\r\nlow=0x0\r\n",
+         [](FakeForm& f) {
+             f.setChecked("btnGlview", true);
+             f.setChecked("btnQCSGV", true);
+             f.setChecked("btnQCSGLow", true);
+         },
+         [](const FakeForm& f) {
+             EXPECT_TRUE(f.checked("btnGlview"));
+             EXPECT_TRUE(f.checked("btnQCSGV"));
+             EXPECT_TRUE(f.checked("btnQCSGChart"));
+             EXPECT_FALSE(f.checked("btnQCSGLow"));
+         }},
+        {"minutes above the range", "[buttons]\r\nVCTimer=99\r\n", [](FakeForm&) {},
+         [](const FakeForm& f) { EXPECT_EQ(f.position("udVCTimer"), 60); }},
+        {"minutes below the range", "[buttons]\r\nVCTimer=-3\r\n", [](FakeForm&) {},
+         [](const FakeForm& f) { EXPECT_EQ(f.position("udVCTimer"), 1); }},
+        {"minutes unreadable", "[buttons]\r\nVCTimer=ten\r\n",
+         [](FakeForm& f) { f.setPosition("udVCTimer", 30); },
+         [](const FakeForm& f) { EXPECT_EQ(f.position("udVCTimer"), 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeForm f = FakeForm::withNewWindowDefaults();
+        core::Session s{f, dialogs, clipboard, timer, launcher};
+        s.programDir = session.programDir;
+        if (c.ini.empty())
+            std::remove((tmp / "vesk.ini").c_str());
+        else
+            tmp.write("vesk.ini", c.ini);
+        c.before(f);
+        LoadStateFile(s);
+        c.after(f);
+    }
+}
+
+TEST_F(StateFile, LoadRunsTheHandlersOfVersionControlOnly) {
+    // btnVC's click applies the state at once, before the load ends; seen here
+    // because the WAD list that follows it fails to load.
+    tmp.write("vesk.ini", "[buttons]\r\nVCON=0\r\nZHLT=1\r\nVCTimer=7\r\n");
+    makeUnreadable("VESK_WADS.cgf");
+    try {
+        LoadStateFile(session);
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (tmp / "VESK_WADS.cgf"));
+    }
+    EXPECT_FALSE(form.checked("btnVC"));
+    EXPECT_FALSE(form.enabled("listFile"));
+    EXPECT_FALSE(form.enabled("btnVCUpdate"));
+    // The new minutes reached the timer through the edit's change handler.
+    EXPECT_EQ(timer.interval(), 7 * 60 * 1000);
+    // ZHLT was set without the switch: the switch would have saved the file.
+    EXPECT_TRUE(form.checked("btnZHLT"));
+    EXPECT_EQ(tmp.read("vesk.ini"), "[buttons]\r\nVCON=0\r\nZHLT=1\r\nVCTimer=7\r\n");
+}
+
+TEST_F(StateFile, UnchangedMinutesLeaveTheTimerAlone) {
+    tmp.write("vesk.ini", "[buttons]\r\nVCTimer=5\r\n");
+    const int before = timer.interval();
+    LoadStateFile(session);
+    EXPECT_EQ(timer.interval(), before);
+    EXPECT_TRUE(timer.enabled());  // version control on, AUTO down
+}
+
+TEST_F(StateFile, FailedWriteStopsTheSaveAtThatRow) {
+    tmp.mkdir("vesk.ini");
+    form.setItems("listWAD", {"/wads/halflife.wad"});
+    try {
+        SaveStateFile(session);
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / "vesk.ini"));
+    }
+    EXPECT_FALSE(tmp.exists("VESK_WADS.cgf"));
+}
+
+}  // namespace
+}  // namespace vesk::test

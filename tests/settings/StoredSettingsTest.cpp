@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "SettingsFixture.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+
+namespace vesk::test {
+namespace {
+
+using namespace settings;
+using StoredSettings = SettingsFixture;
+using Names = std::vector<std::string>;
+
+TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"castle", "castle.stg"},
+        {"castle.stg", "castle.stg.stg"},
+        {"maps\\castle", "castle.stg"},
+        {"../../castle", "castle.stg"},
+        {"C:castle", "castle.stg"},
+        {"/tmp/", ".stg"},
+        {"maps\\", ".stg"},
+        {" my set ", " my set .stg"},
+    };
+    for (const auto& [typed, file] : cases) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(SettingsFileName(typed), file);
+        dialogs.nameAnswers = {std::string(typed)};
+        btnStoreClick(session);
+        EXPECT_TRUE(tmp.exists(file));
+        std::remove((tmp / file).c_str());
+    }
+    EXPECT_EQ(platform::fs::listFiles(tmp.path(), "*"), Names{});
+}
+
+TEST_F(StoredSettings, StoreShowsTheNewFileAndSelectsTheFirst) {
+    tmp.write("b.stg", "");
+    form.setChecked("btnQBSPChart", true);
+    form.setText("edChop", "64");
+    dialogs.nameAnswers = {"castle"};
+    btnStoreClick(session);
+    EXPECT_EQ(form.items("listSettings"), (Names{"b.stg", "castle.stg"}));
+    EXPECT_EQ(form.itemIndex("listSettings"), 0);
+    EXPECT_EQ(platform::fs::currentDirectory() + "/", session.programDir);
+    // The tool rows only, in table order.
+    const auto entries = platform::ini::entries(tmp.read("castle.stg"));
+    ASSERT_EQ(entries.size(), kToolRowCount);
+    for (size_t i = 0; i < kToolRowCount; ++i) {
+        EXPECT_EQ(entries[i].section, ParameterSchema()[i].section);
+        EXPECT_EQ(entries[i].key, ParameterSchema()[i].key);
+        EXPECT_EQ(entries[i].value, rowValue(form, ParameterSchema()[i]));
+    }
+}
+
+TEST_F(StoredSettings, CancelOrEmptyNameWritesNothing) {
+    form.setItems("listSettings", {"stale.stg"});
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        dialogs.nameAnswers = {answer};
+        btnStoreClick(session);
+    }
+    EXPECT_EQ(dialogs.nameRequests, 2);
+    EXPECT_EQ(form.items("listSettings"), Names{"stale.stg"});
+    EXPECT_EQ(platform::fs::listFiles(tmp.path(), "*"), Names{});
+}
+
+TEST_F(StoredSettings, StoreOverAnExistingFileKeepsItsOtherKeys) {
+    tmp.write("castle.stg", "; mine\r\n[qrad]\r\nchop=32\r\nnote=keep\r\n[extra]\r\nx=1\r\n");
+    form.setText("edChop", "64");
+    SaveSettingsFile(session, tmp / "castle.stg");
+    const std::string after = tmp.read("castle.stg");
+    EXPECT_EQ(after.find("; mine\r\n[qrad]\r\nchop=64\r\nnote=keep\r\n"), 0u);
+    EXPECT_NE(after.find("[extra]\r\nx=1\r\n"), std::string::npos);
+    EXPECT_EQ(platform::ini::entries(after).size(), kToolRowCount + 2);
+}
+
+TEST_F(StoredSettings, FailedWriteStopsTheStoreBeforeTheListIsRefreshed) {
+    tmp.mkdir("castle.stg");
+    form.setItems("listSettings", {"stale.stg"});
+    dialogs.nameAnswers = {"castle"};
+    try {
+        btnStoreClick(session);
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / "castle.stg"));
+    }
+    EXPECT_EQ(form.items("listSettings"), Names{"stale.stg"});
+}
+
+TEST_F(StoredSettings, LoadChangesTheToolOptionsOnly) {
+    // Stored with the BSP "chart" on and the CSG one off, and other paths.
+    form.setChecked("btnQBSPChart", true);
+    form.setText("edQRADDlight", "stored");
+    SaveSettingsFile(session, tmp / "set.stg");
+
+    FakeForm f = FakeForm::withNewWindowDefaults();
+    core::Session s{f, dialogs, clipboard, timer, launcher};
+    s.programDir = session.programDir;
+    s.toolNames = {"a", "b", "c", "d"};
+    f.setChecked("btnQCSGChart", true);
+    f.setText("edMAP", "/maps/castle.map");
+    f.setChecked("btnQCSG", false);
+    f.setChecked("btnZHLT", true);
+    f.setItems("listWAD", {"/w/a.wad"});
+    btnRetrieveClick(s);  // nothing selected
+    EXPECT_EQ(f.text("edQRADDlight"), "");
+
+    RefreshSettingsList(s);
+    btnRetrieveClick(s);
+    EXPECT_TRUE(f.checked("btnQBSPChart"));
+    EXPECT_FALSE(f.checked("btnQCSGChart"));
+    EXPECT_EQ(f.text("edQRADDlight"), "stored");
+    EXPECT_EQ(f.text("edMAP"), "/maps/castle.map");
+    EXPECT_FALSE(f.checked("btnQCSG"));
+    EXPECT_TRUE(f.checked("btnZHLT"));
+    EXPECT_EQ(s.toolNames, (core::ToolNames{"a", "b", "c", "d"}));
+    EXPECT_EQ(f.items("listWAD"), Names{"/w/a.wad"});
+
+    // A file that vanished reads as empty: nothing changes.
+    std::remove((tmp / "set.stg").c_str());
+    f.setText("edQRADDlight", "typed");
+    btnRetrieveClick(s);
+    EXPECT_EQ(f.text("edQRADDlight"), "typed");
+}
+
+TEST_F(StoredSettings, DeleteRemovesTheSelectedFileAndSelectsTheFirst) {
+    for (const char* name : {"b.stg", "A.stg", "c.STG", ".hidden.stg", "notes.txt"})
+        tmp.write(name, "");
+    tmp.mkdir("folder.stg");
+    RefreshSettingsList(session);
+    EXPECT_EQ(form.items("listSettings"), (Names{"A.stg", "b.stg", "c.STG"}));
+    EXPECT_EQ(form.itemIndex("listSettings"), 0);
+
+    form.setItemIndex("listSettings", 1);
+    btnSetDelClick(session);
+    EXPECT_FALSE(tmp.exists("b.stg"));
+    EXPECT_EQ(form.items("listSettings"), (Names{"A.stg", "c.STG"}));
+    EXPECT_EQ(form.itemIndex("listSettings"), 0);
+
+    // A vanished file: nothing is deleted and the list stays as it was.
+    std::remove((tmp / "A.stg").c_str());
+    btnSetDelClick(session);
+    EXPECT_EQ(form.items("listSettings"), (Names{"A.stg", "c.STG"}));
+    form.setItemIndex("listSettings", -1);
+    btnSetDelClick(session);
+    EXPECT_TRUE(tmp.exists("c.STG"));
+}
+
+}  // namespace
+}  // namespace vesk::test
