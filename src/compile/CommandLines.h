@@ -3,18 +3,35 @@
 #include <string>
 
 #include "core/Session.h"
+#include "platform/Launcher.h"
 
 // The tool command lines, the compile batch and the game and editor launch.
 namespace vesk::compile {
 
+// One batch line per compile tool: the tool's name, each option that applies,
+// a blank and the map stem. Empty when edTools or edMAP is empty.
 std::string CsgCommandLine(const core::Session& s);
 std::string BspCommandLine(const core::Session& s);
 std::string VisCommandLine(const core::Session& s);
 std::string RadCommandLine(const core::Session& s);
-std::string MapBaseName(const core::Session& s);
 
+// The map's file name less its last four characters, whatever they are;
+// empty when edMAP is empty or the name has four characters or fewer.
+std::string MapBaseName(const core::Session& s);
+// The map folder followed by MapBaseName: how the tools are told the map.
+std::string MapStem(const core::Session& s);
+
+// Opens a file with the default action of its type, in a working folder. The
+// three texts reach the launcher whole.
+platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
+                                 const std::string& parameters, const std::string& workingFolder);
+
+// COMPILE: rebuilds the batch page when "Generate BAT File" is checked, saves
+// the page as vesk.bat in the tools folder and starts it there.
 void btnCompileClick(core::Session& s);
+// HALF-LIFE: starts the game on the current map.
 void btnHalfLifeClick(core::Session& s);
+// WORLDCRAFT: opens the map's .rmf file in the program registered for it.
 void btnWorldcraftClick(core::Session& s);
 
 }  // namespace vesk::compile

@@ -1,0 +1,64 @@
+#include <string>
+#include <vector>
+
+#include "compile/CommandLines.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+namespace vesk::compile {
+
+namespace {
+
+// The lines of a generated batch: the line of each tool whose toggle is down,
+// empty lines included, then the two COPY lines when the receiving folder and
+// the map are set. Nothing is quoted.
+std::vector<std::string> batchLines(const core::Session& s) {
+    struct Tool {
+        const char* toggle;
+        std::string (*line)(const core::Session&);
+    };
+    static constexpr Tool kTools[] = {{"btnQCSG", CsgCommandLine},
+                                      {"btnQBSP2", BspCommandLine},
+                                      {"btnVIS", VisCommandLine},
+                                      {"btnQRAD", RadCommandLine}};
+    std::vector<std::string> lines;
+    for (const Tool& tool : kTools) {
+        if (s.form.checked(tool.toggle))
+            lines.push_back(tool.line(s));
+    }
+    const std::string bsp = s.form.text("edBSP");
+    if (!bsp.empty() && !s.form.text("edMAP").empty()) {
+        const std::string stem = MapStem(s);
+        lines.push_back("COPY " + stem + ".bsp " + bsp);
+        lines.push_back("COPY " + stem + ".pts " + bsp);
+    }
+    return lines;
+}
+
+// Every line ends with CR LF, the last one included, as the batch page holds
+// lines added to it.
+std::string batchText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+}  // namespace
+
+platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
+                                 const std::string& parameters, const std::string& workingFolder) {
+    return s.launcher.open(file, parameters, workingFolder);
+}
+
+void btnCompileClick(core::Session& s) {
+    if (s.form.checked("btnGenBAT"))
+        s.form.setText("memoBAT", batchText(batchLines(s)));
+    const std::string tools = s.form.text("edTools");
+    const std::string path = s.rules.join(tools, "vesk.bat");
+    if (!platform::fs::writeFileAtomic(path, s.form.text("memoBAT")))
+        throw platform::Error::format("Cannot create file %s", path);
+    ShellOpen(s, path, "", tools);
+}
+
+}  // namespace vesk::compile
