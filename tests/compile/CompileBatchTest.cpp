@@ -1,0 +1,185 @@
+// COMPILE: the batch page, the batch file and the launch of the batch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CompileFixture.h"
+#include "TempDir.h"
+#include "compile/CommandLines.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+namespace vesk::compile {
+namespace {
+
+using Call = test::RecordingLauncher::Call;
+
+// A native session in a sandbox: maps in maps/, tools in tools/, the
+// receiving folder hl/maps/.
+class CompileBatchTest : public ::testing::Test {
+protected:
+    CompileBatchTest() {
+        for (const char* folder : {"maps", "tools", "hl/maps"})
+            tmp.mkdir(folder);
+        form().setText("edMAP", tmp / "maps/castle.map");
+        form().setText("edTools", tools);
+        form().setText("edBSP", bsp);
+    }
+
+    test::FakeForm& form() { return cs.form; }
+    void setToggles(bool down) {
+        for (const char* toggle : {"btnQCSG", "btnQBSP2", "btnVIS", "btnQRAD"})
+            form().setChecked(toggle, down);
+    }
+    // Compiles, and checks that the batch was started in the tools folder and
+    // that the file holds exactly what the page holds.
+    std::string compile() {
+        btnCompileClick(cs.session);
+        EXPECT_EQ(cs.launcher.calls, (std::vector<Call>{{tools + "/vesk.bat", "", tools}}));
+        EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text("memoBAT"));
+        return tmp.read("tools/vesk.bat");
+    }
+
+    test::TempDir tmp;
+    const std::string tools = tmp / "tools";
+    const std::string bsp = tmp / "hl/maps";
+    const std::string stem = tmp / "maps/castle";
+    test::CompileSession cs{platform::PathRules::posix()};
+};
+
+TEST_F(CompileBatchTest, WritesOneLinePerToolAndTheCopyLines) {
+    form().setChecked("btnFast", true);
+    form().setChecked("btnExtra", true);
+    EXPECT_EQ(compile(), "qcsg.exe " + stem + "\r\n" +       //
+                             "qbsp2.exe " + stem + "\r\n" +  //
+                             "vis.exe -fast " + stem + "\r\n" + "qrad.exe -extra " + stem +
+                             "\r\n" +  //
+                             "COPY " + stem + ".bsp " + bsp + "\r\n" + "COPY " + stem + ".pts " +
+                             bsp + "\r\n");
+}
+
+TEST_F(CompileBatchTest, OnlyTheToolsWhoseTogglesAreDown) {
+    form().setChecked("btnQCSG", false);
+    form().setChecked("btnVIS", false);
+    form().setText("edBSP", "");
+    EXPECT_EQ(compile(), "qbsp2.exe " + stem + "\r\nqrad.exe " + stem + "\r\n");
+}
+
+TEST_F(CompileBatchTest, AllTogglesUp) {
+    setToggles(false);
+    EXPECT_EQ(compile(),
+              "COPY " + stem + ".bsp " + bsp + "\r\nCOPY " + stem + ".pts " + bsp + "\r\n");
+    // With no receiving folder either, an empty batch is written and started.
+    cs.launcher.calls.clear();
+    form().setText("edBSP", "");
+    EXPECT_EQ(compile(), "");
+    EXPECT_TRUE(tmp.exists("tools/vesk.bat"));
+}
+
+TEST_F(CompileBatchTest, EmptyMapKeepsEmptyToolLinesAndDropsTheCopyLines) {
+    form().setText("edMAP", "");
+    EXPECT_EQ(compile(), "\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(CompileBatchTest, BlanksInPathsStayUnquoted) {
+    tmp.mkdir("my tools");
+    const std::string myTools = tmp / "my tools";
+    form().setText("edTools", myTools);
+    form().setText("edMAP", tmp / "my maps/castle.map");
+    form().setText("edBSP", "/hl/my maps");
+    setToggles(false);
+    form().setChecked("btnVIS", true);
+    btnCompileClick(cs.session);
+    const std::string myStem = tmp / "my maps/castle";
+    EXPECT_EQ(tmp.read("my tools/vesk.bat"), "vis.exe " + myStem + "\r\nCOPY " + myStem +
+                                                 ".bsp /hl/my maps\r\nCOPY " + myStem +
+                                                 ".pts /hl/my maps\r\n");
+    EXPECT_EQ(cs.launcher.calls, (std::vector<Call>{{myTools + "/vesk.bat", "", myTools}}));
+}
+
+TEST_F(CompileBatchTest, GenerateOffRunsThePageAsItStands) {
+    const std::string page = "@echo off\r\nREM by hand\r\nvis.exe -fast castle";  // no final CR LF
+    form().setChecked("btnGenBAT", false);
+    form().setText("memoBAT", page);
+    tmp.write("tools/vesk.bat", std::string(500, 'x'));  // an older, longer batch
+    EXPECT_EQ(compile(), page);
+    EXPECT_EQ(form().text("memoBAT"), page);
+}
+
+TEST_F(CompileBatchTest, GenerateOnReplacesWhatThePageHeld) {
+    form().setText("memoBAT", "old line\r\n");
+    setToggles(false);
+    form().setText("edBSP", "");
+    EXPECT_EQ(compile(), "");
+}
+
+TEST_F(CompileBatchTest, ToolsFolderEndingInASeparatorIsJoinedAsItIs) {
+    form().setText("edTools", tools + "/");
+    btnCompileClick(cs.session);
+    EXPECT_EQ(cs.launcher.calls, (std::vector<Call>{{tools + "//vesk.bat", "", tools + "/"}}));
+    EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text("memoBAT"));
+}
+
+TEST_F(CompileBatchTest, UnwritableToolsFolderStartsNothing) {
+    const std::string missing = tmp / "no such folder";
+    form().setText("edTools", missing);
+    try {
+        btnCompileClick(cs.session);
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_STREQ(e.what(), ("Cannot create file " + missing + "/vesk.bat").c_str());
+    }
+    EXPECT_TRUE(cs.launcher.calls.empty());
+    // The page keeps the new batch.
+    const std::string page = form().text("memoBAT");
+    EXPECT_TRUE(page.starts_with("qcsg.exe " + stem + "\r\n")) << page;
+    EXPECT_TRUE(page.ends_with("COPY " + stem + ".pts " + bsp + "\r\n")) << page;
+}
+
+// Windows-style paths are relative file names on Linux: the tests run them in
+// the sandbox as the current folder, so that nothing lands outside it.
+class WindowsBatchTest : public ::testing::Test {
+protected:
+    WindowsBatchTest() { EXPECT_TRUE(platform::fs::setCurrentDirectory(tmp.path())); }
+
+    test::TempDir tmp;
+    test::CurrentDirectoryGuard cwd;  // restored before the sandbox goes
+    test::CompileSession cs{platform::PathRules::windows()};
+};
+
+TEST_F(WindowsBatchTest, WorkedExample) {
+    cs.form.setText("edMAP", R"(D:\maps\castle.map)");
+    cs.form.setText("edTools", R"(D:\hltools)");
+    cs.form.setText("edBSP", R"(C:\HL\maps)");
+    cs.form.setChecked("btnFast", true);
+    cs.form.setChecked("btnExtra", true);
+    btnCompileClick(cs.session);
+    const std::string expected =
+        "qcsg.exe D:\\maps\\castle\r\n"
+        "qbsp2.exe D:\\maps\\castle\r\n"
+        "vis.exe -fast D:\\maps\\castle\r\n"
+        "qrad.exe -extra D:\\maps\\castle\r\n"
+        "COPY D:\\maps\\castle.bsp C:\\HL\\maps\r\n"
+        "COPY D:\\maps\\castle.pts C:\\HL\\maps\r\n";
+    EXPECT_EQ(cs.form.text("memoBAT"), expected);
+    EXPECT_EQ(tmp.read(R"(D:\hltools\vesk.bat)"), expected);
+    EXPECT_EQ(cs.launcher.calls, (std::vector<test::RecordingLauncher::Call>{
+                                     {R"(D:\hltools\vesk.bat)", "", R"(D:\hltools)"}}));
+}
+
+TEST_F(WindowsBatchTest, EmptyToolsFolderWritesToTheRoot) {
+    cs.form.setText("edMAP", R"(D:\maps\castle.map)");
+    cs.form.setText("edBSP", R"(C:\HL\maps)");
+    btnCompileClick(cs.session);
+    const std::string expected =
+        "\r\n\r\n\r\n\r\n"
+        "COPY D:\\maps\\castle.bsp C:\\HL\\maps\r\n"
+        "COPY D:\\maps\\castle.pts C:\\HL\\maps\r\n";
+    EXPECT_EQ(cs.form.text("memoBAT"), expected);
+    EXPECT_EQ(tmp.read(R"(\vesk.bat)"), expected);
+    EXPECT_EQ(cs.launcher.calls,
+              (std::vector<test::RecordingLauncher::Call>{{R"(\vesk.bat)", "", ""}}));
+}
+
+}  // namespace
+}  // namespace vesk::compile
