@@ -1,0 +1,17 @@
+// Reads any bytes as a WAD list file: no crash, and the entries read are
+// written back and read again to the same entries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "settings/WadListText.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vesk::settings;
+    const auto entries = ParseWadList({reinterpret_cast<const char*>(data), size});
+    const auto written = FormatWadList(entries);
+    if (ParseWadList(written) != entries || FormatWadList(ParseWadList(written)) != written)
+        std::abort();
+    return 0;
+}
