@@ -1,7 +1,105 @@
+// SaveStateFile + LoadStateFile of the whole schema against writing and
+// reading the same bytes once with plain streams.
 #include <benchmark/benchmark.h>
 
-static void Placeholder(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(state.iterations());
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "FakeForm.h"
+#include "Fakes.h"
+#include "TempDir.h"
+#include "settings/StateFile.h"
+
+namespace {
+
+using namespace vesk;
+
+// A window with every edit filled, some options on and a few WAD files.
+struct Setup {
+    test::TempDir tmp;
+    test::FakeForm form = test::FakeForm::withNewWindowDefaults();
+    test::ScriptedDialogs dialogs;
+    test::FakeClipboard clipboard;
+    test::ManualTimer timer;
+    test::RecordingLauncher launcher;
+    core::Session session{form, dialogs, clipboard, timer, launcher};
+
+    Setup() {
+        session.programDir = tmp.path() + "/";
+        int n = 0;
+        for (const auto& row : settings::ParameterSchema()) {
+            if (row.kind == settings::ValueKind::Text)
+                form.setText(row.control, "/home/mapper/maps/value" + std::to_string(++n));
+            else if (row.kind == settings::ValueKind::Bool && ++n % 3 == 0)
+                form.setChecked(row.control, true);
+        }
+        for (int i = 0; i < 8; ++i)
+            form.addItem("listWAD", "/home/mapper/wads/texture" + std::to_string(i) + ".wad");
+    }
+
+    // Flips every option and changes every text, so that each row is written.
+    void changeEverything(int round) {
+        for (const auto& row : settings::ParameterSchema()) {
+            if (row.kind == settings::ValueKind::Text)
+                form.setText(row.control,
+                             form.text(row.control).substr(0, 24) + std::to_string(round));
+            else if (row.kind == settings::ValueKind::Bool && row.control != "btnVC")
+                form.setChecked(row.control, !form.checked(row.control));
+        }
+    }
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
-BENCHMARK(Placeholder);
+
+// The usual case: the file already holds the window's values.
+void SaveLoadUnchanged(benchmark::State& state) {
+    Setup s;
+    settings::SaveStateFile(s.session);
+    for (auto _ : state) {
+        settings::SaveStateFile(s.session);
+        settings::LoadStateFile(s.session);
+    }
+}
+BENCHMARK(SaveLoadUnchanged);
+
+// Every row differs from the file, so every write replaces the file.
+void SaveLoadAllChanged(benchmark::State& state) {
+    Setup s;
+    settings::SaveStateFile(s.session);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.changeEverything(++round);
+        state.ResumeTiming();
+        settings::SaveStateFile(s.session);
+        settings::LoadStateFile(s.session);
+    }
+}
+BENCHMARK(SaveLoadAllChanged);
+
+// The same bytes (state file and WAD list) written and read once each.
+void PlainStreams(benchmark::State& state) {
+    Setup s;
+    settings::SaveStateFile(s.session);
+    const std::string ini = slurp(s.tmp / "vesk.ini");
+    const std::string wads = slurp(s.tmp / "VESK_WADS.cgf");
+    const std::string iniPath = s.tmp / "plain.ini";
+    const std::string wadPath = s.tmp / "plain.cgf";
+    for (auto _ : state) {
+        std::ofstream(iniPath, std::ios::binary | std::ios::trunc) << ini;
+        std::ofstream(wadPath, std::ios::binary | std::ios::trunc) << wads;
+        benchmark::DoNotOptimize(slurp(iniPath));
+        benchmark::DoNotOptimize(slurp(wadPath));
+    }
+}
+BENCHMARK(PlainStreams);
+
+}  // namespace
+
 BENCHMARK_MAIN();
