@@ -54,8 +54,8 @@ std::optional<std::string> QtDialogs::pickFile(core::FileDialogKind kind, const 
 }
 
 std::optional<std::string> QtDialogs::pickDirectory() {
-    return std::nullopt;
-}  // TEMP
+    return TformDir::pickDirectory(owner_);
+}
 
 std::optional<std::string> QtDialogs::askSettingsName() {
     return TformSetName::askName(owner_);
