@@ -31,6 +31,13 @@ std::optional<std::int64_t> lastWriteStamp(const std::string& path);
 // stamp and permission bits follow the source, as the Windows copy does.
 bool copyFile(const std::string& source, const std::string& target);
 
+// The file stem + extension whatever the letter case of the extension, since
+// file names tell case apart here: the spelling given first, then the one in
+// small letters, the one in capitals and every other mix. None when no
+// spelling names an existing file. Probes names; never lists the folder.
+std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
+                                                    std::string_view extension);
+
 // Reads a whole file; none when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);
 

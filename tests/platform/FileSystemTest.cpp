@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "TempDir.h"
 
@@ -96,6 +96,22 @@ TEST(FileSystem, MatchesMasks) {
     EXPECT_TRUE(matchesMask("castle007.map", "castle???.map"));
     EXPECT_FALSE(matchesMask("castle07.map", "castle???.map"));
     EXPECT_TRUE(matchesMask("anything", "*"));
+}
+
+TEST(FileSystem, FindsAFileWhateverTheCaseOfItsExtension) {
+    TempDir dir;
+    EXPECT_FALSE(findFileAnyExtensionCase(dir / "castle", ".rmf").has_value());
+    dir.write("castle.RmF", "");
+    EXPECT_EQ(findFileAnyExtensionCase(dir / "castle", ".rmf"), dir / "castle.RmF");
+    dir.write("castle.RMF", "");
+    EXPECT_EQ(findFileAnyExtensionCase(dir / "castle", ".rmf"), dir / "castle.RMF");
+    dir.write("castle.rmf", "");
+    EXPECT_EQ(findFileAnyExtensionCase(dir / "castle", ".rmf"), dir / "castle.rmf");
+    EXPECT_EQ(findFileAnyExtensionCase(dir / "castle", ".RmF"), dir / "castle.RmF");
+    EXPECT_FALSE(
+        findFileAnyExtensionCase(dir / "Castle", ".rmf").has_value());  // the stem must match
+    dir.mkdir("keep.rmf");
+    EXPECT_FALSE(findFileAnyExtensionCase(dir / "keep", ".rmf").has_value());
 }
 
 TEST(FileSystem, KnowsTheExecutableAndTheCurrentDirectory) {
