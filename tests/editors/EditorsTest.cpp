@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "FakeForm.h"
-#include "Fakes.h"
+#include "FakeSession.h"
 #include "TempDir.h"
 #include "platform/Error.h"
 
@@ -28,7 +27,7 @@ std::string errorOf(F&& call) {
     return {};
 }
 
-class Editors : public ::testing::Test {
+class Editors : public ::testing::Test, protected test::FakeSession {
 protected:
     // Opens a file into an area through the open handler.
     void open(Handler handler, const std::string& path) {
@@ -44,12 +43,6 @@ protected:
 
     test::CurrentDirectoryGuard cwd;
     test::TempDir dir;
-    test::FakeForm form;
-    test::ScriptedDialogs dialogs;
-    test::FakeClipboard clipboard;
-    test::ManualTimer timer;
-    test::RecordingLauncher launcher;
-    core::Session session{form, dialogs, clipboard, timer, launcher};
 };
 
 TEST_F(Editors, BatchFilesRoundTripWithCrLfBreaks) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeForm.h"
-#include "Fakes.h"
+#include "FakeSession.h"
 #include "TempDir.h"
 
 namespace vesk::handlers {
@@ -11,19 +10,13 @@ namespace {
 
 using test::ScriptedDialogs;
 
-class Browse : public ::testing::Test {
+class Browse : public ::testing::Test, protected test::FakeSession {
 protected:
     Browse() { session.programDir = programDir.path() + "/"; }
 
     test::CurrentDirectoryGuard cwd;
     test::TempDir programDir;
     test::TempDir maps;
-    test::FakeForm form = test::FakeForm::withNewWindowDefaults();
-    ScriptedDialogs dialogs;
-    test::FakeClipboard clipboard;
-    test::ManualTimer timer;
-    test::RecordingLauncher launcher;
-    core::Session session{form, dialogs, clipboard, timer, launcher};
 };
 
 TEST_F(Browse, FileBrowsesSetTitleFilterAndTheirEdit) {

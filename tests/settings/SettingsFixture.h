@@ -7,8 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "FakeForm.h"
-#include "Fakes.h"
+#include "FakeSession.h"
 #include "TempDir.h"
 #include "core/Session.h"
 #include "settings/StateFile.h"
@@ -16,20 +15,11 @@
 namespace vesk::test {
 
 // A session whose ProgramDir is a sandbox folder, over a new window.
-struct SettingsFixture : ::testing::Test {
+struct SettingsFixture : ::testing::Test, FakeSession {
     TempDir tmp;
     CurrentDirectoryGuard cwd;
-    FakeForm form = FakeForm::withNewWindowDefaults();
-    ScriptedDialogs dialogs;
-    FakeClipboard clipboard;
-    ManualTimer timer;
-    RecordingLauncher launcher;
-    core::Session session{form, dialogs, clipboard, timer, launcher};
 
-    SettingsFixture() {
-        session.programDir = tmp.path() + "/";
-        session.toolNames = core::defaultToolNames();
-    }
+    SettingsFixture() { session.programDir = tmp.path() + "/"; }
 
     static std::string fixture(const std::string& name) {
         std::ifstream in(std::string(VESK_FIXTURES_DIR) + "/settings/" + name, std::ios::binary);

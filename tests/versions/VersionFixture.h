@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeForm.h"
-#include "Fakes.h"
+#include "FakeSession.h"
 #include "TempDir.h"
 #include "core/Session.h"
 #include "versions/VersionControl.h"
@@ -20,7 +19,7 @@ namespace vesk::test {
 // A session in a sandbox: the program's folder prog/ with its store root
 // prog/vc, maps in maps/, the new window's defaults and a timer that a test
 // ticks by hand (each tick runs timerVCTimer).
-class VersionFixture : public ::testing::Test {
+class VersionFixture : public ::testing::Test, protected FakeSession {
 protected:
     static constexpr std::int64_t kBaseSeconds = 1'700'000'000;  // November 2023
 
@@ -28,6 +27,7 @@ protected:
         session.programDir = tmp / "prog/";
         tmp.mkdir("prog/vc");
         tmp.mkdir("maps");
+        timer.setEnabled(false);
         timer.onTick = [this] { versions::timerVCTimer(session); };
     }
 
@@ -65,12 +65,6 @@ protected:
     std::vector<std::string> list() const { return form.items("listFile"); }
 
     TempDir tmp;
-    FakeForm form = FakeForm::withNewWindowDefaults();
-    ScriptedDialogs dialogs;
-    FakeClipboard clipboard;
-    ManualTimer timer{false};
-    RecordingLauncher launcher;
-    core::Session session{form, dialogs, clipboard, timer, launcher};
 };
 
 using Names = std::vector<std::string>;
