@@ -5,10 +5,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
 out=${OUT:-docs}
-work=$(mktemp -d)
+work="${TMPDIR:-/tmp}/vesk-demo"
+rm -rf "$work" && mkdir -p "$work"
 trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$build/bin/vesk" "$build/bin/vesk-batch" "$work/"
-[ -n "${STATE:-}" ] && cp "$STATE" "$work/vesk.ini"
+# A small demo: a map with three versions, paths filled in, a stored setting.
+mkdir -p "$work/maps" "$work/vc/castle" "$work/hl/valve/maps" "$work/tools"
+echo "{" > "$work/maps/castle.map"
+for n in 001 002 003; do echo "{" > "$work/vc/castle/castle$n.map"; done
+# The test build's stub tool stands in for the four compile tools.
+if [ -x "$build/bin/vesk-stub-tool" ]; then
+    for tool in qcsg qbsp2 vis qrad; do cp "$build/bin/vesk-stub-tool" "$work/tools/$tool"; done
+fi
+: > "$work/fast-preview.stg"
+: > "$work/final-lighting.stg"
+printf '%s\r\n' "[files]" "map=$work/maps/castle.map" "bsp=$work/hl/valve/maps" \
+    "tools=$work/tools" "halflife=$work/hl/hl.exe" "cline=-dev -console" \
+    "[vis]" "fast=1" "[qrad]" "extra=1" "threads=2" > "$work/vesk.ini"
 display=:97
 Xvfb $display -screen 0 800x560x24 -nolisten tcp &
 xvfb=$!
@@ -20,10 +33,18 @@ win=$(DISPLAY=$display xdotool search --name '^Vesk' | head -n 1)
 DISPLAY=$display xdotool windowmove "$win" 20 20
 sleep 0.5
 mkdir -p "$out"
-i=0
-for page in files params-a params-b bat; do
-    [ $i -gt 0 ] && DISPLAY=$display xdotool mousemove --window "$win" 5 5 click 1 key ctrl+Tab && sleep 0.7
-    DISPLAY=$display import -window root -crop 672x493+0+0 "$out/page-$page.png"
-    i=$((i + 1))
+shot() { DISPLAY=$display import -window root -crop 672x493+0+0 "$out/$1.png"; }
+shot page-files
+# COMPILE: the batch runs in a console window, and the .BAT page shows it.
+DISPLAY=$display xdotool mousemove --window "$win" 536 58 click 1
+sleep 2
+DISPLAY=$display import -window root "$out/compile-console.png"
+term=$(DISPLAY=$display xdotool search --class xterm | head -n 1 || true)
+[ -n "$term" ] && DISPLAY=$display xdotool windowfocus "$term" key Return
+sleep 0.5
+for page in params-a params-b bat; do
+    DISPLAY=$display xdotool mousemove --window "$win" 5 5 click 1 key ctrl+Tab
+    sleep 0.7
+    shot "page-$page"
 done
 echo "screenshots in $out/"
