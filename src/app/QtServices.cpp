@@ -74,12 +74,18 @@ bool QtDialogs::confirm(const std::string& text, const std::string& caption) {
     return box.exec() == QMessageBox::Ok;
 }
 
+// The areas hold CR LF line breaks; the system clipboard holds LF ones.
 std::string QtClipboard::text() const {
-    return QApplication::clipboard()->text().toStdString();
+    QString text = QApplication::clipboard()->text();
+    text.replace("\r\n", "\n");
+    text.replace("\n", "\r\n");
+    return text.toStdString();
 }
 
 void QtClipboard::setText(const std::string& text) {
-    QApplication::clipboard()->setText(qs(text));
+    QString value = qs(text);
+    value.replace("\r\n", "\n");
+    QApplication::clipboard()->setText(value);
 }
 
 void showErrorBox(QWidget* owner, const std::string& message) {

@@ -3,7 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -152,8 +152,13 @@ void TformMain::connectHandlers() {
 }
 
 bool TformMain::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the edit for another control of the window, not the window
+    // itself losing the focus, is the edit's exit.
     if (event->type() == QEvent::FocusOut && watched == control("edMAP")) {
-        run(versions::edMAPExit);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            run(versions::edMAPExit);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +373,28 @@ TEST_F(MainWindow, FormReadsAndWritesControlsByName) {
     EXPECT_EQ(form.selectedText("memoRAD"), "one\r\nlight");
     form.replaceSelection("memoRAD", "A\r\nB");
     EXPECT_EQ(form.text("memoRAD"), "light A\r\nB two");
+}
+
+TEST_F(MainWindow, LeavingTheMapEditRefreshesTheVersionList) {
+    programDir.write("maps/castle.map", "map");
+    programDir.write("vc/castle/castle001.map", "v1");
+    auto& w = window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* map = control<QLineEdit>("edMAP");
+    map->setFocus(Qt::MouseFocusReason);
+    map->setText(QString::fromStdString(programDir / "maps/castle.map"));
+    EXPECT_TRUE(w.items("listFile").empty());  // typing alone does not refresh
+    control<QLineEdit>("edBSP")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.items("listFile"), (std::vector<std::string>{"castle001"}));
+}
+
+TEST(QtClipboard, GivesTheAreasCrLfAndTheSystemLf) {
+    app::QtClipboard clipboard;
+    clipboard.setText("one\r\ntwo");
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo");
+    QApplication::clipboard()->setText("three\nfour");
+    EXPECT_EQ(clipboard.text(), "three\r\nfour");
 }
 
 }  // namespace
