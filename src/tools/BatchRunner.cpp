@@ -148,7 +148,7 @@ void BatchRunner::changeFolder(std::string_view rest, std::string_view) {
     }
     const std::string folder = canonicalFolder(inFolder(folder_, target));
     if (folder.empty()) {
-        out_ << "The system cannot find the path specified: " << target << '\n';
+        out_ << "Cannot find the folder " << target << '\n';
         return;
     }
     folder_ = folder;
@@ -180,7 +180,7 @@ void BatchRunner::copy(std::string_view rest, std::string_view line) {
     if (fs::dirExists(target))
         target = inFolder(target, baseName(source));
     if (!fs::fileExists(source)) {
-        out_ << "The system cannot find the file specified: " << args[0] << '\n';
+        out_ << "Cannot find the file " << args[0] << '\n';
     } else if (sameFile(source, target)) {
         out_ << "The file cannot be copied onto itself: " << args[0] << '\n';
     } else if (!fs::copyFile(source, target)) {

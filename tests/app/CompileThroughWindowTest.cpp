@@ -26,12 +26,7 @@ TEST(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
     FakeClipboard clipboard;
     platform::ShellLauncher launcher(batchRunnerPath());
     launcher.disableTerminal();  // detached: the run's output goes to vesk.log
-    app::TformMain::Environment environment;
-    environment.dialogs = &dialogs;
-    environment.clipboard = &clipboard;
-    environment.launcher = &launcher;
-    environment.executablePath = tmp / "program/vesk";
-    app::TformMain window(environment);
+    app::TformMain window(testEnvironment(dialogs, clipboard, launcher, tmp / "program/vesk"));
 
     window.setText("edMAP", maps + "/castle.map");
     window.setText("edTools", tools);

@@ -10,6 +10,20 @@
 
 namespace vesk::test {
 
+// The environment of a window over test services, as if the program were
+// executablePath.
+inline app::TformMain::Environment testEnvironment(core::Dialogs& dialogs,
+                                                   core::Clipboard& clipboard,
+                                                   platform::Launcher& launcher,
+                                                   const std::string& executablePath) {
+    app::TformMain::Environment environment;
+    environment.dialogs = &dialogs;
+    environment.clipboard = &clipboard;
+    environment.launcher = &launcher;
+    environment.executablePath = executablePath;
+    return environment;
+}
+
 // A main window whose program folder is a sandbox, with scripted dialogs, a
 // fake clipboard and a recording launcher.
 class MainWindowFixture : public ::testing::Test {
@@ -17,12 +31,8 @@ protected:
     void SetUp() override {}
     app::TformMain& window() {
         if (!window_) {
-            app::TformMain::Environment environment;
-            environment.dialogs = &dialogs;
-            environment.clipboard = &clipboard;
-            environment.launcher = &launcher;
-            environment.executablePath = programDir / "vesk";
-            window_ = std::make_unique<app::TformMain>(environment);
+            window_ = std::make_unique<app::TformMain>(
+                testEnvironment(dialogs, clipboard, launcher, programDir / "vesk"));
         }
         return *window_;
     }

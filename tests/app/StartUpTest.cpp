@@ -52,12 +52,7 @@ TEST_F(StartUp, ListsTheStoredSettingsAndSelectsTheFirst) {
         TempDir folder;
         for (const auto& name : c.files)
             folder.write(name, "");
-        app::TformMain::Environment environment;
-        environment.dialogs = &dialogs;
-        environment.clipboard = &clipboard;
-        environment.launcher = &launcher;
-        environment.executablePath = folder / "vesk";
-        app::TformMain w(environment);
+        app::TformMain w(testEnvironment(dialogs, clipboard, launcher, folder / "vesk"));
         EXPECT_EQ(w.items("listSettings"), c.listed);
         EXPECT_EQ(w.itemIndex("listSettings"), c.listed.empty() ? -1 : 0);
     }

@@ -185,7 +185,7 @@ TEST(BatchRunnerTest, FailuresAreReportedAndTheRunGoesOnToTheSummary) {
         out.find(expand("Cannot find the program nosuch.exe in {work} or on PATH\n", box.work)),
         std::string::npos)
         << out;
-    EXPECT_NE(out.find("The system cannot find the file specified: missing.bsp\n"),
+    EXPECT_NE(out.find("Cannot find the file missing.bsp\n"),
               std::string::npos);
     EXPECT_NE(out.find(expand("Cannot start {work}/broken: Exec format error\n", box.work)),
               std::string::npos)
@@ -260,7 +260,7 @@ TEST(BatchRunnerTest, CopyFailuresSayWhyAndLeaveTheFilesAlone) {
     } cases[] = {
         {"COPY map.bsp .", "The file cannot be copied onto itself: map.bsp\n"},
         {"COPY map.bsp {work}/", "The file cannot be copied onto itself: map.bsp\n"},
-        {"COPY nothing.bsp out", "The system cannot find the file specified: nothing.bsp\n"},
+        {"COPY nothing.bsp out", "Cannot find the file nothing.bsp\n"},
         {"COPY", "The syntax of the command is incorrect.\n"},
         {"COPY a b c", "The syntax of the command is incorrect.\n"},
         {"COPY map.bsp nofolder/x.bsp", "Cannot copy {work}/map.bsp to {work}/nofolder/x.bsp\n"},
