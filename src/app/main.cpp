@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFont>
 #include <exception>
 
 #include "app/QtServices.h"
@@ -10,6 +11,10 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("VESK");
+    // Every window, dialog and message box uses the main window's small font.
+    QFont font("DejaVu Sans");
+    font.setPixelSize(11);
+    QApplication::setFont(font);
     try {
         vesk::app::TformMain formMain;
         vesk::app::QuitOnSignal quitOnSignal(&formMain);
