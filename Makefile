@@ -17,7 +17,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The program and its batch runner only; the tests build with `make test`.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target vesk vesk-batch
 	$(BUILD)/bin/vesk
 
 test: build
