@@ -1,0 +1,79 @@
+// The Qt side of the dialogs: what each box shows and what it answers.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "MainWindowFixture.h"
+#include "app/QtServices.h"
+
+namespace vesk::test {
+namespace {
+
+// Runs inspect on the modal window that the next call opens.
+template <class Box>
+void whenShown(std::function<void(Box*)> inspect) {
+    QTimer::singleShot(0, [inspect] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        inspect(box);
+    });
+}
+
+TEST(QtDialogs, FileDialogsCarryTitleFilterAndOfferedName) {
+    TempDir dir;
+    dir.write("maps/castle.map", "map");
+    app::QtDialogs dialogs(nullptr);
+
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Select MAP File");
+        EXPECT_EQ(d->selectedNameFilter(), "MAP Files (*.map)");
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(QDir(d->directory()).canonicalPath(),
+                  QDir(QString::fromStdString(dir / "maps")).canonicalPath());
+        QMetaObject::invokeMethod(d, "accept");  // the offered name is selected already
+    });
+    const auto chosen =
+        dialogs.pickFile(core::FileDialogKind::Open, "Select MAP File", 1, dir / "maps/castle.map");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QDir(QString::fromStdString(*chosen)).canonicalPath(),
+              QDir(QString::fromStdString(dir / "maps/castle.map")).canonicalPath());
+
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Save BAT File");
+        EXPECT_EQ(d->selectedNameFilter(), "BAT Files (*.bat)");
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(d->testOption(QFileDialog::DontConfirmOverwrite));
+        d->reject();
+    });
+    EXPECT_FALSE(dialogs.pickFile(core::FileDialogKind::Save, "Save BAT File", 2, "").has_value());
+}
+
+TEST(QtDialogs, MessagesAndConfirmations) {
+    app::QtDialogs dialogs(nullptr);
+    whenShown<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(box->windowTitle(), "VESK");
+        EXPECT_EQ(box->text(), "Error copying file");
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.message("Error copying file");
+
+    for (const bool ok : {true, false}) {
+        whenShown<QMessageBox>([ok](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), "Clear Versions");
+            EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+            box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(dialogs.confirm("You are about to delete", "Clear Versions"), ok);
+    }
+}
+
+}  // namespace
+}  // namespace vesk::test
