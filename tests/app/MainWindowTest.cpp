@@ -389,6 +389,29 @@ TEST_F(MainWindow, LeavingTheMapEditRefreshesTheVersionList) {
     EXPECT_EQ(w.items("listFile"), (std::vector<std::string>{"castle001"}));
 }
 
+TEST_F(MainWindow, FreshStartAndTheVersionControlSwitch) {
+    auto& w = window();
+    EXPECT_TRUE(w.items("listFile").empty());
+    EXPECT_TRUE(w.items("listWAD").empty());
+    EXPECT_TRUE(w.timerVC().isActive());
+    EXPECT_EQ(w.timerVC().interval(), 5 * 60000);
+
+    const char* versionControls[] = {"listFile",    "btnVCUpdate",   "btnVCRollback", "btnVCAuto",
+                                     "btnVCDelete", "btnVCRefresh",  "btnVCClear",    "edVCTimer",
+                                     "udVCTimer",   "btnVCOverwrite"};
+    control<QCheckBox>("btnVC")->click();  // off
+    for (const char* name : versionControls)
+        EXPECT_FALSE(w.control(name)->isEnabled()) << name;
+    EXPECT_FALSE(w.timerVC().isActive());
+    for (const char* name : {"btnVC", "gbVersion", "Label18", "btnCompile", "edMAP", "listWAD"}) {
+        EXPECT_TRUE(w.control(name)->isEnabled()) << name;
+    }
+    control<QCheckBox>("btnVC")->click();  // on again
+    for (const char* name : versionControls)
+        EXPECT_TRUE(w.control(name)->isEnabled()) << name;
+    EXPECT_TRUE(w.timerVC().isActive());
+}
+
 TEST(QtClipboard, GivesTheAreasCrLfAndTheSystemLf) {
     app::QtClipboard clipboard;
     clipboard.setText("one\r\ntwo");
