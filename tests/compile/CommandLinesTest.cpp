@@ -36,14 +36,16 @@ void fill(test::FakeForm& form, const std::map<std::string, std::string>& edits)
         form.setText(edit, value);
 }
 
+// One tool line: how the form is set, which line, and the text expected.
+struct LineCase {
+    const char* what;
+    FormSetup setup;
+    LineFn line;
+    std::string expected;
+};
+
 TEST(CommandLinesTest, WorkedExamples) {
-    struct Case {
-        const char* what;
-        FormSetup setup;
-        LineFn line;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"CSG with ZHLT, threads and two WADs",
          [](test::FakeForm& f) {
              check(f, {"btnZHLT", "btnQCSGWadinclude", "btnQCSGEstimate"});
@@ -72,7 +74,7 @@ TEST(CommandLinesTest, WorkedExamples) {
          RadCommandLine,
          R"(qrad.exe -extra -threads 2 -ambient 8 8 8 -bounce 4 -lights D:\maps\castle.rad -chart D:\maps\castle)"},
     };
-    for (const Case& c : cases) {
+    for (const LineCase& c : cases) {
         WindowsSession w;
         c.setup(w.form);
         EXPECT_EQ(c.line(w.session), c.expected) << c.what;
@@ -159,13 +161,7 @@ TEST(CommandLinesTest, EmptyToolsFolderOrMapGivesEmptyLines) {
 }
 
 TEST(CommandLinesTest, EdgeCases) {
-    struct Case {
-        const char* what;
-        FormSetup setup;
-        LineFn line;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"blanks count as a value", [](test::FakeForm& f) { f.setText("edVISThreads", "  "); },
          VisCommandLine, R"(vis.exe -threads    D:\maps\castle)"},
         {"any last four characters go",
@@ -212,7 +208,7 @@ TEST(CommandLinesTest, EdgeCases) {
          },
          RadCommandLine, R"(qrad.exe -ambient   0   D:\maps\castle)"},
     };
-    for (const Case& c : cases) {
+    for (const LineCase& c : cases) {
         WindowsSession w;
         c.setup(w.form);
         EXPECT_EQ(c.line(w.session), c.expected) << c.what;
