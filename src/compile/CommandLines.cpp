@@ -1,5 +1,6 @@
 #include "compile/CommandLines.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -19,10 +20,12 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
             if (form.checked(row.control))
                 line += row.text;
             return;
-        case OptionKind::Edit: {
+        case OptionKind::Edit:
+        case OptionKind::Path: {
             const std::string value = form.text(row.control);
             if (!value.empty())
-                line.append(row.text).append(value);
+                line.append(row.text).append(row.kind == OptionKind::Path ? batchArgument(value)
+                                                                          : oneLine(value));
             return;
         }
         case OptionKind::Ambient: {
@@ -31,7 +34,7 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
                 const std::string value = form.text(edit);
                 if (value.empty())
                     return;
-                values.append(values.empty() ? "" : " ").append(value);
+                values.append(values.empty() ? "" : " ").append(oneLine(value));
             }
             line.append(row.text).append(values);
             return;
@@ -40,7 +43,7 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
             if (!form.checked(row.control))
                 return;
             for (const std::string& wad : form.items("listWAD"))
-                line.append(row.text).append(wad);
+                line.append(row.text).append(batchArgument(wad));
             return;
     }
 }
@@ -51,12 +54,16 @@ std::string toolLine(const core::Session& s, const std::string& toolName,
     if (s.form.text("edTools").empty() || s.form.text("edMAP").empty())
         return {};
     const bool zhlt = s.form.checked("btnZHLT");
-    std::string line = toolName;
+    std::string line = oneLine(toolName);
     for (const OptionRow& row : rows) {
         if (!row.zhlt || zhlt)
             appendRow(s.form, row, line);
     }
-    return line + " " + MapStem(s);
+    return line + " " + batchArgument(MapStem(s));
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
 }  // namespace
@@ -72,6 +79,22 @@ std::string VisCommandLine(const core::Session& s) {
 }
 std::string RadCommandLine(const core::Session& s) {
     return toolLine(s, s.toolNames[3], radOptions());
+}
+
+std::string oneLine(std::string_view value) {
+    std::string line{value};
+    for (char& c : line) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return line;
+}
+
+std::string batchArgument(std::string_view value) {
+    std::string argument = oneLine(value);
+    if (std::any_of(argument.begin(), argument.end(), isBlank))
+        return '"' + argument + '"';
+    return argument;
 }
 
 std::string MapBaseName(const core::Session& s) {

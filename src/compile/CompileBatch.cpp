@@ -11,7 +11,8 @@ namespace {
 
 // The lines of a generated batch: the line of each tool whose toggle is down,
 // empty lines included, then the two COPY lines when the receiving folder and
-// the map are set. Nothing is quoted.
+// the map are set. A path with a blank is quoted, so that it stays one
+// argument; a line break in any value becomes a blank (see oneLine).
 std::vector<std::string> batchLines(const core::Session& s) {
     struct Tool {
         const char* toggle;
@@ -29,8 +30,9 @@ std::vector<std::string> batchLines(const core::Session& s) {
     const std::string bsp = s.form.text("edBSP");
     if (!bsp.empty() && !s.form.text("edMAP").empty()) {
         const std::string stem = MapStem(s);
-        lines.push_back("COPY " + stem + ".bsp " + bsp);
-        lines.push_back("COPY " + stem + ".pts " + bsp);
+        const std::string target = batchArgument(bsp);
+        lines.push_back("COPY " + batchArgument(stem + ".bsp") + " " + target);
+        lines.push_back("COPY " + batchArgument(stem + ".pts") + " " + target);
     }
     return lines;
 }

@@ -8,6 +8,7 @@ namespace vesk::compile {
 enum class OptionKind {
     Check,    // a check box: the text when it is checked
     Edit,     // an edit: the text and the edit's text when the edit is not empty
+    Path,     // an edit naming a file: as Edit, quoted when the path holds a blank
     Ambient,  // the three colour edits: the text and the three values, only when all are set
     Wads,     // a check box over the WAD list: the text and one WAD path per list entry
 };

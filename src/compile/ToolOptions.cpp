@@ -80,7 +80,7 @@ constexpr std::array kRad{
     OptionRow{" -sky ", "edSky", K::Edit, B},
     OptionRow{" -smooth ", "edSmooth", K::Edit, B},
     OptionRow{" -maxlight ", "edMaxlight", K::Edit, B},
-    OptionRow{" -lights ", "edLights", K::Edit, B},
+    OptionRow{" -lights ", "edLights", K::Path, B},
     OptionRow{" -chart", "btnQRADChart", K::Check, Z},
     OptionRow{" -estimate", "btnQRADEstimate", K::Check, Z},
     OptionRow{" -noestimate", "btnQRADNoestimate", K::Check, Z},

@@ -172,20 +172,29 @@ TEST(CommandLinesTest, EdgeCases) {
          R"(vis.exe D:\maps\)"},
         {"a map without folder", [](test::FakeForm& f) { f.setText("edMAP", "castle.map"); },
          VisCommandLine, "vis.exe castle"},
-        {"blanks in the map path stay unquoted",
+        {"a map path with a blank is quoted",
          [](test::FakeForm& f) { f.setText("edMAP", R"(D:\my maps\castle.map)"); }, BspCommandLine,
-         R"(qbsp2.exe D:\my maps\castle)"},
+         R"(qbsp2.exe "D:\my maps\castle")"},
+        {"a map path with a tab is quoted",
+         [](test::FakeForm& f) { f.setText("edMAP", "D:\\maps\\a\tb.map"); }, VisCommandLine,
+         "vis.exe \"D:\\maps\\a\tb\""},
         {"wadinclude with an empty WAD list",
          [](test::FakeForm& f) {
              check(f, {"btnZHLT", "btnQCSGWadinclude"});
          },
          CsgCommandLine, R"(qcsg.exe D:\maps\castle)"},
-        {"WAD paths with blanks stay unquoted",
+        {"only the WAD paths with blanks are quoted",
          [](test::FakeForm& f) {
              check(f, {"btnZHLT", "btnQCSGWadinclude"});
-             f.setItems("listWAD", {R"(D:\my wads\a b.wad)"});
+             f.setItems("listWAD", {R"(D:\my wads\a b.wad)", R"(D:\wads\c.wad)"});
          },
-         CsgCommandLine, R"(qcsg.exe -wadinclude D:\my wads\a b.wad D:\maps\castle)"},
+         CsgCommandLine,
+         R"(qcsg.exe -wadinclude "D:\my wads\a b.wad" -wadinclude D:\wads\c.wad D:\maps\castle)"},
+        {"a lights file with a blank is quoted, other values are not",
+         [](test::FakeForm& f) {
+             fill(f, {{"edLights", R"(D:\my maps\castle.rad)"}, {"edGamma", "0.5 1"}});
+         },
+         RadCommandLine, R"(qrad.exe -gamma 0.5 1 -lights "D:\my maps\castle.rad" D:\maps\castle)"},
         {"a WAD list without wadinclude checked",
          [](test::FakeForm& f) {
              check(f, {"btnZHLT"});
@@ -213,6 +222,44 @@ TEST(CommandLinesTest, EdgeCases) {
         c.setup(w.form);
         EXPECT_EQ(c.line(w.session), c.expected) << c.what;
     }
+}
+
+// A line break in any value would end the tool's line and start a command of
+// its own; each becomes a blank, and a path it turns into two words is quoted.
+TEST(CommandLinesTest, LineBreaksInValuesBecomeBlanks) {
+    const LineCase cases[] = {
+        {"map name",
+         [](test::FakeForm& f) { f.setText("edMAP", "D:\\maps\\castle\nCD ..\ntouch X\nz.map"); },
+         VisCommandLine, R"(vis.exe "D:\maps\castle CD .. touch X z")"},
+        {"map folder with CR LF",
+         [](test::FakeForm& f) { f.setText("edMAP", "D:\\maps\r\nDEL\\castle.map"); },
+         VisCommandLine, R"(vis.exe "D:\maps  DEL\castle")"},
+        {"value edit", [](test::FakeForm& f) { f.setText("edVISThreads", "2\r\nDEL x"); },
+         VisCommandLine, R"(vis.exe -threads 2  DEL x D:\maps\castle)"},
+        {"WAD list entry",
+         [](test::FakeForm& f) {
+             check(f, {"btnZHLT", "btnQCSGWadinclude"});
+             f.setItems("listWAD", {"D:\\a.wad\nDEL x"});
+         },
+         CsgCommandLine, R"(qcsg.exe -wadinclude "D:\a.wad DEL x" D:\maps\castle)"},
+        {"lights file", [](test::FakeForm& f) { f.setText("edLights", "l.rad\rDEL"); },
+         RadCommandLine, R"(qrad.exe -lights "l.rad DEL" D:\maps\castle)"},
+        {"ambient colour",
+         [](test::FakeForm& f) {
+             fill(f, {{"edRed", "1\n"}, {"edGreen", "2"}, {"edBlue", "3"}});
+         },
+         RadCommandLine, R"(qrad.exe -ambient 1  2 3 D:\maps\castle)"},
+    };
+    for (const LineCase& c : cases) {
+        WindowsSession w;
+        c.setup(w.form);
+        const std::string line = c.line(w.session);
+        EXPECT_EQ(line, c.expected) << c.what;
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << c.what;
+    }
+    WindowsSession w;
+    w.session.toolNames[0] = "qcsg.exe\nDEL x";
+    EXPECT_EQ(CsgCommandLine(w.session), R"(qcsg.exe DEL x D:\maps\castle)");
 }
 
 TEST(CommandLinesTest, EachLineBeginsWithItsToolName) {

@@ -81,7 +81,7 @@ TEST_F(CompileBatchTest, EmptyMapKeepsEmptyToolLinesAndDropsTheCopyLines) {
     EXPECT_EQ(compile(), "\r\n\r\n\r\n\r\n");
 }
 
-TEST_F(CompileBatchTest, BlanksInPathsStayUnquoted) {
+TEST_F(CompileBatchTest, PathsWithBlanksAreQuotedOnTheirOwn) {
     tmp.mkdir("my tools");
     const std::string myTools = tmp / "my tools";
     form().setText("edTools", myTools);
@@ -91,10 +91,17 @@ TEST_F(CompileBatchTest, BlanksInPathsStayUnquoted) {
     form().setChecked("btnVIS", true);
     btnCompileClick(cs.session);
     const std::string myStem = tmp / "my maps/castle";
-    EXPECT_EQ(tmp.read("my tools/vesk.bat"), "vis.exe " + myStem + "\r\nCOPY " + myStem +
-                                                 ".bsp /hl/my maps\r\nCOPY " + myStem +
-                                                 ".pts /hl/my maps\r\n");
+    EXPECT_EQ(tmp.read("my tools/vesk.bat"), "vis.exe \"" + myStem + "\"\r\nCOPY \"" + myStem +
+                                                 ".bsp\" \"/hl/my maps\"\r\nCOPY \"" + myStem +
+                                                 ".pts\" \"/hl/my maps\"\r\n");
     EXPECT_EQ(cs.launcher.calls, (std::vector<Call>{{myTools + "/vesk.bat", "", myTools}}));
+}
+
+TEST_F(CompileBatchTest, ALineBreakInTheReceivingFolderStaysInItsCopyLine) {
+    setToggles(false);
+    form().setText("edBSP", "/hl/maps\nDEL x");
+    EXPECT_EQ(compile(), "COPY " + stem + ".bsp \"/hl/maps DEL x\"\r\nCOPY " + stem +
+                             ".pts \"/hl/maps DEL x\"\r\n");
 }
 
 TEST_F(CompileBatchTest, GenerateOffRunsThePageAsItStands) {

@@ -3,6 +3,9 @@
 // four compile tools under their native names.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FakeForm.h"
 #include "Fakes.h"
 #include "StubHarness.h"
@@ -14,40 +17,60 @@
 namespace vesk {
 namespace {
 
-TEST(CompileEndToEndTest, CompileRunsTheFourToolsInOrderAndCopiesTheResults) {
-    test::TempDir tmp;
-    for (const char* folder : {"tools", "maps", "hl/maps"})
-        tmp.mkdir(folder);
-    const std::string tools = test::realPath(tmp / "tools");
-    const std::string maps = test::realPath(tmp / "maps");
-    const std::string bsp = test::realPath(tmp / "hl/maps");
-    tmp.write("maps/castle.map", "{\n}\n");
-    for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
-        test::installStubTool(tools, tool);
+// A sandbox with the stub tools in tools/ and a session whose batches run
+// detached, their output in tools/vesk.log.
+class CompileEndToEndTest : public ::testing::Test {
+protected:
+    CompileEndToEndTest() {
+        tmp.mkdir("tools");
+        for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
+            test::installStubTool(tools, tool);
+        launcher.disableTerminal();
+        session.toolNames = core::defaultToolNames();
+        session.programDir = tmp.path() + "/";
+        form.setText("edTools", tools);
+    }
 
+    // Presses COMPILE and waits for the detached run to print its summary.
+    std::string compileAndWait() {
+        compile::btnCompileClick(session);
+        // The batch is written before the handler returns; only its run is detached.
+        EXPECT_TRUE(tmp.exists("tools/vesk.bat")) << "COMPILE wrote no batch";
+        const auto finished = [&] {
+            return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
+        };
+        EXPECT_TRUE(test::eventually(finished)) << tmp.read("tools/vesk.log");
+        return tmp.read("tools/vesk.log");
+    }
+
+    std::vector<std::string> stubCallsOn(const std::string& stem) const {
+        std::vector<std::string> calls;
+        for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
+            calls.push_back(test::stubCall(tools, tool, {stem}));
+        return calls;
+    }
+
+    test::TempDir tmp;
+    const std::string tools = test::realPath(tmp / "tools");
     test::FakeForm form = test::FakeForm::withNewWindowDefaults();
-    form.setText("edMAP", maps + "/castle.map");
-    form.setText("edTools", tools);
-    form.setText("edBSP", bsp);
-    form.setChecked("btnFast", true);
-    form.setChecked("btnExtra", true);
     test::ScriptedDialogs dialogs;
     test::FakeClipboard clipboard;
     test::ManualTimer timer;
-    platform::ShellLauncher launcher(test::batchRunnerPath());
-    launcher.disableTerminal();  // detached: the run's output goes to vesk.log
-    core::Session session(form, dialogs, clipboard, timer, launcher);
-    session.toolNames = core::defaultToolNames();
-    session.programDir = tmp.path() + "/";
+    platform::ShellLauncher launcher{test::batchRunnerPath()};
+    core::Session session{form, dialogs, clipboard, timer, launcher};
+};
 
-    compile::btnCompileClick(session);
-    // The batch is written before the handler returns; only its run is detached.
-    ASSERT_TRUE(tmp.exists("tools/vesk.bat")) << "COMPILE wrote no batch";
+TEST_F(CompileEndToEndTest, CompileRunsTheFourToolsInOrderAndCopiesTheResults) {
+    tmp.mkdir("maps");
+    tmp.mkdir("hl/maps");
+    const std::string maps = test::realPath(tmp / "maps");
+    tmp.write("maps/castle.map", "{\n}\n");
+    form.setText("edMAP", maps + "/castle.map");
+    form.setText("edBSP", test::realPath(tmp / "hl/maps"));
+    form.setChecked("btnFast", true);
+    form.setChecked("btnExtra", true);
 
-    const auto finished = [&] {
-        return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
-    };
-    ASSERT_TRUE(test::eventually(finished)) << tmp.read("tools/vesk.log");
+    const std::string log = compileAndWait();
     const std::string stem = maps + "/castle";
     EXPECT_EQ(test::stubCalls(tools), (std::vector<std::string>{
                                           test::stubCall(tools, "qcsg", {stem}),
@@ -58,8 +81,28 @@ TEST(CompileEndToEndTest, CompileRunsTheFourToolsInOrderAndCopiesTheResults) {
     // Every stub writes both files; the copies hold what the last tool, RAD, wrote.
     EXPECT_EQ(tmp.read("hl/maps/castle.bsp"), "bsp by qrad\n");
     EXPECT_EQ(tmp.read("hl/maps/castle.pts"), "pts by qrad\n");
-    EXPECT_NE(tmp.read("tools/vesk.log").find("6 command(s), 0 failed."), std::string::npos)
-        << tmp.read("tools/vesk.log");
+    EXPECT_NE(log.find("6 command(s), 0 failed."), std::string::npos) << log;
+}
+
+// A file name may hold line feeds and blanks. Each value stays one argument
+// of its own line: the lines a crafted name spells out are never run.
+TEST_F(CompileEndToEndTest, AMapNameWithLineBreaksAndBlanksStaysOneArgument) {
+    tmp.mkdir("my maps");
+    tmp.mkdir("hl/my maps");
+    const std::string maps = test::realPath(tmp / "my maps");
+    const std::string name = "castle\nCD .\ntouch injected\nz";
+    tmp.write("my maps/" + name + ".map", "{\n}\n");
+    form.setText("edMAP", maps + "/" + name + ".map");
+    form.setText("edBSP", test::realPath(tmp / "hl/my maps"));
+
+    const std::string log = compileAndWait();
+    const std::string stem = maps + "/castle CD . touch injected z";
+    EXPECT_EQ(test::stubCalls(tools), stubCallsOn(stem));
+    EXPECT_EQ(tmp.read("hl/my maps/castle CD . touch injected z.bsp"), "bsp by qrad\n");
+    EXPECT_EQ(tmp.read("hl/my maps/castle CD . touch injected z.pts"), "pts by qrad\n");
+    EXPECT_NE(log.find("6 command(s), 0 failed."), std::string::npos) << log;
+    EXPECT_FALSE(tmp.exists("injected"));
+    EXPECT_FALSE(tmp.exists("tools/injected"));
 }
 
 }  // namespace
