@@ -33,8 +33,8 @@ char lower(char c) {
 }
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool endsWithExe(const std::string& name) {
@@ -123,7 +123,10 @@ bool isNativeProgram(const std::string& path) {
     if (!isExecutableFile(path))
         return false;
     const std::string head = firstBytes(path, 4);
-    return head == "\x7f" "ELF" || head.starts_with("#!");
+    return head ==
+               "\x7f"
+               "ELF" ||
+           head.starts_with("#!");
 }
 
 std::string findExecutable(const std::string& name, const std::string& folder,

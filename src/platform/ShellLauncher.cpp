@@ -98,7 +98,8 @@ LaunchResult ShellLauncher::open(const std::string& file, const std::string& par
     return {false, "Cannot open " + file + " (shell error " + std::to_string(code) + ")"};
 }
 
-LaunchResult ShellLauncher::openDocument(const std::string& file, const std::string& workingFolder) {
+LaunchResult ShellLauncher::openDocument(const std::string& file,
+                                         const std::string& workingFolder) {
     return open(file, "", workingFolder);
 }
 
@@ -398,7 +399,8 @@ LaunchResult ShellLauncher::open(const std::string& file, const std::string& par
     return openDocument(path, workingFolder);
 }
 
-LaunchResult ShellLauncher::openDocument(const std::string& file, const std::string& workingFolder) {
+LaunchResult ShellLauncher::openDocument(const std::string& file,
+                                         const std::string& workingFolder) {
     if (file.empty())
         return {false, "No file to open"};
     const std::string path = absolute(file);

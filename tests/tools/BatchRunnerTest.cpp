@@ -140,7 +140,11 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
          "tool.exe x",
          nullptr,
          "Cannot find the program tool.exe in {work} or on PATH\n"},
-        {"name.exe in any letter case", {"work/QCSG.EXE"}, false, "qcsg.exe x", "work",
+        {"name.exe in any letter case",
+         {"work/QCSG.EXE"},
+         false,
+         "qcsg.exe x",
+         "work",
          "{work}|QCSG.EXE|x"},
         {"the exact spelling first",
          {"work/Qcsg.Exe", "work/qcsg.exe"},
@@ -148,7 +152,11 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
          "qcsg.exe x",
          "work",
          "{work}|qcsg.exe|x"},
-        {"the fallback in any letter case", {"work/QCSG"}, false, "qcsg.exe x", "work",
+        {"the fallback in any letter case",
+         {"work/QCSG"},
+         false,
+         "qcsg.exe x",
+         "work",
          "{work}|QCSG|x"},
         {"a path from the working folder",
          {"work/sub/tool", "bin/tool"},
@@ -168,9 +176,17 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
          "tool.exe x",
          "work",
          "{work}|tool|x"},
-        {"Windows program without wine", {}, true, "tool.exe x", nullptr,
+        {"Windows program without wine",
+         {},
+         true,
+         "tool.exe x",
+         nullptr,
          "wine is needed to run {work}/tool.exe\n"},
-        {"Windows program in any case without wine", {}, true, "TOOL.EXE x", nullptr,
+        {"Windows program in any case without wine",
+         {},
+         true,
+         "TOOL.EXE x",
+         nullptr,
          "wine is needed to run {work}/tool.exe\n"},
     };
     for (const auto& c : cases) {
@@ -221,8 +237,7 @@ TEST(BatchRunnerTest, FailuresAreReportedAndTheRunGoesOnToTheSummary) {
         out.find(expand("Cannot find the program nosuch.exe in {work} or on PATH\n", box.work)),
         std::string::npos)
         << out;
-    EXPECT_NE(out.find("Cannot find the file missing.bsp\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("Cannot find the file missing.bsp\n"), std::string::npos);
     EXPECT_NE(out.find(expand("Cannot start {work}/broken: Exec format error\n", box.work)),
               std::string::npos)
         << out;
