@@ -4,10 +4,10 @@
 # are only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SECONDS_EACH=${FUZZ_SECONDS:-60}
+SECONDS_EACH=${FUZZ_SECONDS:-45}
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVESK_BUILD_FUZZ=ON -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j2 --target ini_reader_fuzz wad_list_fuzz rtf_reader_fuzz
+cmake --build build-fuzz -j2 --target ini_reader_fuzz wad_list_fuzz rtf_reader_fuzz batch_text_fuzz
 run() {
     local target=$1 seeds=$2
     mkdir -p "build-fuzz/corpus/$target"
@@ -19,3 +19,4 @@ run() {
 run ini_reader_fuzz ini
 run wad_list_fuzz wad
 run rtf_reader_fuzz rtf
+run batch_text_fuzz batch

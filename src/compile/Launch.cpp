@@ -18,8 +18,10 @@ void btnWorldcraftClick(core::Session& s) {
     if (s.form.text("edMAP").empty())
         return;
     // "<stem>.rmf", or the same stem with the extension in another letter case.
+    // It is a document: it opens in the editor registered for its type and is
+    // never run, whatever it holds.
     if (const auto file = platform::fs::findFileAnyExtensionCase(MapStem(s), ".rmf"))
-        ShellOpen(s, *file, "", s.rules.folderPart(s.form.text("edMAP")));
+        s.launcher.openDocument(*file, s.rules.folderPart(s.form.text("edMAP")));
 }
 
 }  // namespace vesk::compile

@@ -10,14 +10,20 @@ struct LaunchResult {
     std::string error;
 };
 
-// Opens a file with the default action of its type, as the Windows shell does:
-// runs a program or a batch file, opens a document in its program. Never
-// waits for what it starts; a failure to start is reported in the result.
+// Starts programs and opens documents. The caller says which it wants: what
+// a file holds never makes a document run. Never waits for what it starts; a
+// failure to start is reported in the result.
 class Launcher {
 public:
     virtual ~Launcher() = default;
+    // Runs a program or a batch file with the parameters; a file that is
+    // neither opens as a document would.
     virtual LaunchResult open(const std::string& file, const std::string& parameters,
                               const std::string& workingFolder) = 0;
+    // Opens a document in the program registered for its type; it is never
+    // run itself, whatever its content or permission bits.
+    virtual LaunchResult openDocument(const std::string& file,
+                                      const std::string& workingFolder) = 0;
 };
 
 }  // namespace vesk::platform

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <optional>
 
 #include "platform/FileSystem.h"
+#include "platform/ProgramLookup.h"
 #endif
 
 namespace vesk::platform {
@@ -96,6 +98,11 @@ LaunchResult ShellLauncher::open(const std::string& file, const std::string& par
     return {false, "Cannot open " + file + " (shell error " + std::to_string(code) + ")"};
 }
 
+LaunchResult ShellLauncher::openDocument(const std::string& file,
+                                         const std::string& workingFolder) {
+    return open(file, "", workingFolder);
+}
+
 #else
 
 namespace {
@@ -136,6 +143,10 @@ constexpr std::array<KnownTerminal, 11> kKnownTerminals{{
     {"xterm", "-e"},
 }};
 
+// close_range()'s flag that marks the descriptors close-on-exec instead of
+// closing them (linux/close_range.h, not in every kernel header set).
+constexpr unsigned kCloseRangeCloexec = 1U << 2;
+
 bool hasSlash(std::string_view s) {
     return s.find('/') != std::string_view::npos;
 }
@@ -158,29 +169,9 @@ std::string extension(const std::string& path) {
     return dot == std::string::npos ? std::string{} : lowerCase(name.substr(dot));
 }
 
-bool isExecutableFile(const std::string& path) {
-    return fs::fileExists(path) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // A program name: a path as it is, a bare name found on PATH; empty when none.
 std::string findProgram(const std::string& name) {
-    if (name.empty())
-        return {};
-    if (hasSlash(name))
-        return isExecutableFile(name) ? name : std::string{};
-    const char* env = std::getenv("PATH");
-    const std::string path = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    for (;;) {
-        const size_t end = std::min(path.find(':', start), path.size());
-        const std::string dir = end > start ? path.substr(start, end - start) : ".";
-        const std::string candidate = dir + "/" + name;
-        if (isExecutableFile(candidate))
-            return candidate;
-        if (end == path.size())
-            return {};
-        start = end + 1;
-    }
+    return findExecutable(name, {}, searchPathFromEnvironment());
 }
 
 std::string absolute(const std::string& path) {
@@ -196,30 +187,6 @@ std::string resolveFile(const std::string& file) {
     if (fs::fileExists(local) || fs::dirExists(local))
         return local;
     return hasSlash(file) ? std::string{} : absolute(findProgram(file));
-}
-
-std::string firstBytes(const std::string& path, size_t count) {
-    std::string bytes(count, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const ssize_t n = ::read(fd, bytes.data(), count);
-    ::close(fd);
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return bytes;
-}
-
-bool isWindowsProgram(const std::string& path) {
-    return firstBytes(path, 2) == "MZ";
-}
-
-// A file that Linux itself can run: executable, and a binary or a script.
-bool isNativeProgram(const std::string& path) {
-    const std::string head = firstBytes(path, 4);
-    return isExecutableFile(path) && (head ==
-                                          "\x7f"
-                                          "ELF" ||
-                                      head.starts_with("#!"));
 }
 
 std::string logPathFor(const std::string& batch) {
@@ -290,27 +257,43 @@ StartPlan programPlan(const std::string& program, std::vector<std::string> leadi
     return {program, std::move(leading), folder, {}};
 }
 
+// Puts fd in place of target (a standard stream) for the program to come;
+// the copy does not close on exec, whatever fd does.
+void moveTo(int fd, int target) {
+    if (fd == target)
+        ::fcntl(fd, F_SETFD, 0);
+    else
+        ::dup2(fd, target);
+}
+
 // Runs in the grandchild, where only async-signal-safe calls are allowed:
-// everything it needs was prepared by the parent.
+// everything it needs was prepared by the parent. Every descriptor opened
+// here closes on exec; the program gets only the standard three, and none of
+// ours that lack the flag (SYS_close_range marks them all, on kernels that
+// have it).
 [[noreturn]] void execPlan(const StartPlan& plan, char* const* argv, int reportFd) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
     ::signal(SIGCHLD, SIG_DFL);
+#ifdef SYS_close_range
+    ::syscall(SYS_close_range, 3U, ~0U, kCloseRangeCloexec);
+#endif
     ChildFailure failure{ChildFailure::Exec, 0};
-    const int nullFd = ::open("/dev/null", O_RDWR);
+    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nullFd >= 0)
-        ::dup2(nullFd, STDIN_FILENO);
+        moveTo(nullFd, STDIN_FILENO);
     if (!plan.folder.empty() && ::chdir(plan.folder.c_str()) != 0) {
         failure = {ChildFailure::Folder, errno};
     } else if (!plan.logPath.empty()) {
-        const int logFd = ::open(plan.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int logFd =
+            ::open(plan.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (logFd < 0) {
             failure = {ChildFailure::Log, errno};
         } else {
-            ::dup2(logFd, STDOUT_FILENO);
-            ::dup2(logFd, STDERR_FILENO);
+            moveTo(logFd, STDOUT_FILENO);
+            moveTo(logFd, STDERR_FILENO);
         }
     }
     if (failure.stage == ChildFailure::Exec) {
@@ -405,15 +388,24 @@ LaunchResult ShellLauncher::open(const std::string& file, const std::string& par
         const std::string folder = workingFolder.empty() ? fs::currentDirectory() : workingFolder;
         return startDetached(batchPlan(runner, path, absolute(folder), terminal));
     }
-    if (isFile && isWindowsProgram(path)) {
+    if (isWindowsProgram(path)) {
         const std::string wine = findProgram("wine");
         if (wine.empty())
-            return {false, "Cannot start " + path + ": wine is not installed"};
+            return {false, "wine is needed to run " + path};
         return startDetached(programPlan(wine, {path}, args, workingFolder));
     }
-    if (isFile && isNativeProgram(path)) {
+    if (isNativeProgram(path))
         return startDetached(programPlan(path, {}, args, workingFolder));
-    }
+    return openDocument(path, workingFolder);
+}
+
+LaunchResult ShellLauncher::openDocument(const std::string& file,
+                                         const std::string& workingFolder) {
+    if (file.empty())
+        return {false, "No file to open"};
+    const std::string path = absolute(file);
+    if (!fs::fileExists(path) && !fs::dirExists(path))
+        return {false, "Cannot find file " + file};
     const std::string opener = findProgram("xdg-open");
     if (opener.empty())
         return {false, "Cannot open " + path + ": xdg-open is not installed"};

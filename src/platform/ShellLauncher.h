@@ -14,12 +14,15 @@ namespace vesk::platform {
 // gives a literal quote for every third.
 std::vector<std::string> splitWindowsParameters(std::string_view text);
 
-// Opens a file with the default action of its type. On Linux: a batch file
-// runs through the batch runner in a terminal window (or detached, with its
-// output in a log file beside it, when there is no terminal); an executable
-// starts directly with the parameters split as a Windows program splits them;
-// a Windows program runs through wine; anything else opens with xdg-open.
-// Never waits for what it starts and leaves no zombie process behind.
+// Starts programs and opens documents. On Linux, open(): a batch file runs
+// through the batch runner in a terminal window (or detached, with its output
+// in a log file beside it, when there is no terminal); a native program (ELF
+// or "#!" script with the execute bit) starts directly with the parameters
+// split as a Windows program splits them; a Windows program runs through
+// wine; anything else opens with xdg-open. openDocument() always uses
+// xdg-open. Never waits for what it starts and leaves no zombie process
+// behind; the started program inherits no descriptor of ours beyond the
+// standard three.
 class ShellLauncher : public Launcher {
 public:
     // runnerPath: the batch runner (vesk-batch), normally beside the program.
@@ -37,6 +40,7 @@ public:
 
     LaunchResult open(const std::string& file, const std::string& parameters,
                       const std::string& workingFolder) override;
+    LaunchResult openDocument(const std::string& file, const std::string& workingFolder) override;
 
 private:
     enum class TerminalMode { Find, Given, None };

@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "platform/FileSystem.h"
+#include "platform/ProgramLookup.h"
 #include "tools/BatchText.h"
-#include "tools/ProgramLookup.h"
 
 namespace vesk::tools {
 
 namespace fs = platform::fs;
+using platform::inFolder;
 
 const BatchRunner::Internal BatchRunner::kInternals[] = {
     {"REM", false, &BatchRunner::rem},           {"ECHO", true, &BatchRunner::echo},
@@ -53,6 +54,31 @@ bool isCopySwitch(const std::string& word) {
     return false;
 }
 
+// The exit status "EXIT n" gives: the number at the start of the word, as
+// atoi reads it (none: 0). A process status keeps only 8 bits, so every n
+// outside 0 to 255 (negative, too large, or too long for any integer) gives
+// 255 rather than a status that could wrap to 0 and report success.
+int exitStatusOf(std::string_view word) {
+    size_t i = 0;
+    bool negative = false;
+    if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
+        negative = word[0] == '-';
+        i = 1;
+    }
+    long long value = 0;
+    bool large = false;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        value = value * 10 + (word[i] - '0');
+        if (value > 255) {
+            large = true;
+            value = 255;
+        }
+    }
+    if (value == 0)
+        return 0;
+    return negative || large ? 255 : static_cast<int>(value);
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     const std::string folderA = canonicalFolder(a.substr(0, a.rfind('/') + 1));
     const std::string folderB = canonicalFolder(b.substr(0, b.rfind('/') + 1));
@@ -72,11 +98,13 @@ BatchRunner::BatchRunner(std::string folder, std::string searchPath, std::ostrea
 int BatchRunner::run(std::string_view text) {
     for (const std::string& line : splitBatchLines(text)) {
         runLine(line);
-        if (stopped_)
+        if (stopped_ || stopSignal() != 0)
             break;
     }
     printSummary();
-    if (interactive_)
+    // A stopped run ends at once: its terminal window is closing or was
+    // interrupted.
+    if (interactive_ && stopSignal() == 0)
         waitForEnter("Press Enter to close this window.");
     if (exitCode_)
         return *exitCode_;
@@ -160,7 +188,7 @@ void BatchRunner::exitBatch(std::string_view rest, std::string_view) {
     if (!words.empty() && upperCase(words.front()) == "/B")
         words.erase(words.begin());
     if (!words.empty())
-        exitCode_ = std::atoi(words.front().c_str());
+        exitCode_ = exitStatusOf(words.front());
 }
 
 void BatchRunner::copy(std::string_view rest, std::string_view line) {
@@ -195,7 +223,14 @@ void BatchRunner::copy(std::string_view rest, std::string_view line) {
 
 void BatchRunner::runProgram(std::string_view line) {
     std::vector<std::string> words = splitBatchWords(line);
-    const auto found = findBatchProgram(words.front(), folder_, searchPath_);
+    const platform::BatchProgramLookup lookup =
+        platform::findBatchProgram(words.front(), folder_, searchPath_);
+    const auto& found = lookup.program;
+    if (!found && !lookup.needsWine.empty()) {
+        out_ << "wine is needed to run " << lookup.needsWine << '\n';
+        records_.push_back({std::string{line}, {ExitStatus::Kind::NotStarted, 0}});
+        return;
+    }
     if (!found) {
         out_ << "Cannot find the program " << words.front() << " in " << folder_ << " or on PATH\n";
         records_.push_back({std::string{line}, {ExitStatus::Kind::NotFound, 0}});

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/ProgramLookup.h"
 #include "tools/BatchRunner.h"
+#include "tools/ChildProcess.h"
 
 namespace {
 
@@ -53,8 +55,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "Running " << file << " in " << folder << std::endl;
-    const char* path = std::getenv("PATH");
-    vesk::tools::BatchRunner runner(folder, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin",
-                                    std::cout, std::cin, interactive);
-    return runner.run(*text);
+    // Closing the terminal window (SIGHUP), SIGTERM or Ctrl+C ends the
+    // running tool with everything it started, and then this run.
+    vesk::tools::stopOnSignals();
+    vesk::tools::BatchRunner runner(folder, vesk::platform::searchPathFromEnvironment(), std::cout,
+                                    std::cin, interactive);
+    const int code = runner.run(*text);
+    vesk::tools::endByStopSignal();
+    return code;
 }

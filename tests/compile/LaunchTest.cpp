@@ -102,8 +102,9 @@ TEST(LaunchTest, Worldcraft) {
         test::CompileSession cs(platform::PathRules::posix());
         cs.form.setText("edMAP", *c.map ? tmp / (std::string("maps/") + c.map) : "");
         btnWorldcraftClick(cs.session);
+        // Asked as a document, so that the launcher never runs it.
         const Calls expected =
-            c.opened ? Calls{{tmp / (std::string("maps/") + c.opened), "", tmp / "maps/"}}
+            c.opened ? Calls{{tmp / (std::string("maps/") + c.opened), "", tmp / "maps/", true}}
                      : Calls{};
         EXPECT_EQ(cs.launcher.calls, expected) << c.what;
     }

@@ -1,13 +1,16 @@
 #include "platform/ShellLauncher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 
 #include "StubHarness.h"
 #include "TempDir.h"
@@ -154,16 +157,27 @@ TEST_F(ShellLauncherStartTest, ChoosesHowToOpenByWhatTheFileIs) {
         const char* content;  // "stub": a copy of the stub tool
         mode_t mode;
         const char* helper;  // stub put on PATH under this name; "" none
+        bool document;       // opened with openDocument(), not open()
         const char* call;    // what the program that started records (in bin or tools)
     } cases[] = {
-        {"native program", "game.exe", "stub", 0755, "", "{work}|game.exe|-dev|+map|castle"},
-        {"script", "run.sh", "#!/bin/sh\nexec {bin}/recorder \"$@\"\n", 0755, "",
+        {"native program", "game.exe", "stub", 0755, "", false, "{work}|game.exe|-dev|+map|castle"},
+        {"script", "run.sh", "#!/bin/sh\nexec {bin}/recorder \"$@\"\n", 0755, "", false,
          "{work}|recorder|-dev|+map|castle"},
-        {"Windows program", "game.exe", "MZ\x90", 0644, "wine",
+        {"Windows program", "game.exe", "MZ\x90", 0644, "wine", false,
          "{work}|wine|{tools}/game.exe|-dev|+map|castle"},
-        {"document", "castle.rmf", "rmf", 0644, "xdg-open", "{work}|xdg-open|{tools}/castle.rmf"},
-        {"executable bits on data", "castle.map", "{\n}\n", 0755, "xdg-open",
+        {"document", "castle.rmf", "rmf", 0644, "xdg-open", false,
+         "{work}|xdg-open|{tools}/castle.rmf"},
+        {"executable bits on data", "castle.map", "{\n}\n", 0755, "xdg-open", false,
          "{work}|xdg-open|{tools}/castle.map"},
+        // A document is never run, whatever it holds.
+        {"program as a document", "castle.rmf", "stub", 0755, "xdg-open", true,
+         "{work}|xdg-open|{tools}/castle.rmf"},
+        {"script as a document", "castle.rmf", "#!/bin/sh\nexec {bin}/recorder \"$@\"\n", 0755,
+         "xdg-open", true, "{work}|xdg-open|{tools}/castle.rmf"},
+        {"Windows program as a document", "castle.rmf", "MZ\x90", 0755, "xdg-open", true,
+         "{work}|xdg-open|{tools}/castle.rmf"},
+        {"batch as a document", "castle.bat", "recorder\r\n", 0755, "xdg-open", true,
+         "{work}|xdg-open|{tools}/castle.bat"},
     };
     for (const auto& c : cases) {
         for (const char* folder : {bin.c_str(), tools.c_str()}) {
@@ -182,8 +196,9 @@ TEST_F(ShellLauncherStartTest, ChoosesHowToOpenByWhatTheFileIs) {
         if (*c.helper != '\0')
             test::installStubTool(bin, c.helper);
 
-        const LaunchResult result =
-            ShellLauncher(test::batchRunnerPath()).open(file, "-dev +map castle", work);
+        ShellLauncher launcher(test::batchRunnerPath());
+        const LaunchResult result = c.document ? launcher.openDocument(file, work)
+                                               : launcher.open(file, "-dev +map castle", work);
         ASSERT_TRUE(result.started) << c.name << ": " << result.error;
         expectNoChildLeft();
         const bool recordedInBin = *c.helper != '\0' || std::string_view{c.name} == "script";
@@ -207,7 +222,7 @@ TEST_F(ShellLauncherStartTest, AFailureToStartIsReportedNotThrown) {
          "Cannot find file " + tools + "/nothing.exe"},
         {"no file", test::batchRunnerPath(), "", work, "No file to open"},
         {"no wine", test::batchRunnerPath(), tools + "/game.exe", work,
-         "Cannot start " + tools + "/game.exe: wine is not installed"},
+         "wine is needed to run " + tools + "/game.exe"},
         {"no xdg-open", test::batchRunnerPath(), tools + "/castle.rmf", work,
          "Cannot open " + tools + "/castle.rmf: xdg-open is not installed"},
         {"missing folder", test::batchRunnerPath(), tool, tmp / "nowhere",
@@ -223,6 +238,42 @@ TEST_F(ShellLauncherStartTest, AFailureToStartIsReportedNotThrown) {
         expectNoChildLeft();
     }
     EXPECT_TRUE(test::stubCalls(tools).empty());
+}
+
+// What is started gets none of our descriptors: not those the launcher opens
+// (/dev/null, the log, its pipe), nor one we hold without close-on-exec.
+TEST_F(ShellLauncherStartTest, StartedProgramsGetOnlyTheStandardDescriptors) {
+    const std::string tool = test::installStubTool(tools, "tool");
+    tmp.write("tools/vesk.bat", "ECHO\r\n");
+    const int inherited = ::open(tools.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(inherited, 0);
+    ::setenv("VESK_STUB_FDS", (tmp / "fds").c_str(), 1);
+    const struct {
+        const char* name;
+        std::string runner;
+        std::string file;
+    } cases[] = {
+        {"a program", test::batchRunnerPath(), tool},
+        // The stub stands in for the batch runner, its output going to the log.
+        {"the runner of a detached batch", tool, tools + "/vesk.bat"},
+    };
+    for (const auto& c : cases) {
+        fs::deleteFile(tools + "/stub-calls.log");
+        fs::deleteFile(tmp / "fds");
+        ShellLauncher launcher(c.runner);
+        launcher.disableTerminal();
+        const LaunchResult result = launcher.open(c.file, "", work);
+        ASSERT_TRUE(result.started) << c.name << ": " << result.error;
+        onlyCall(tools);  // the stub lists its descriptors before it records its run
+        std::istringstream list(tmp.read("fds"));
+        std::vector<int> fds;
+        for (int fd = 0; list >> fd;)
+            fds.push_back(fd);
+        std::sort(fds.begin(), fds.end());
+        EXPECT_EQ(fds, (std::vector<int>{0, 1, 2})) << c.name;
+    }
+    ::unsetenv("VESK_STUB_FDS");
+    ::close(inherited);
 }
 
 TEST_F(ShellLauncherStartTest, WithoutATerminalABatchRunsDetachedIntoALog) {

@@ -86,12 +86,18 @@ public:
         std::string file;
         std::string parameters;
         std::string workingFolder;
+        bool document = false;  // asked to open a document, not to run a program
         bool operator==(const Call&) const = default;
     };
     std::vector<Call> calls;
     platform::LaunchResult open(const std::string& file, const std::string& parameters,
                                 const std::string& workingFolder) override {
         calls.push_back({file, parameters, workingFolder});
+        return {true, {}};
+    }
+    platform::LaunchResult openDocument(const std::string& file,
+                                        const std::string& workingFolder) override {
+        calls.push_back({file, "", workingFolder, true});
         return {true, {}};
     }
 };

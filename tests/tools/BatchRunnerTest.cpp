@@ -73,7 +73,6 @@ TEST(BatchRunnerTest, LineRulesRunTheRightCommands) {
          "REM stub x\r\nrem stub y\r\n:: stub z\r\n:label\r\nstub a",
          {"{work}|stub|a"}},
         {"@", "@stub a\r\n@ @ stub b", {"{work}|stub|a", "{work}|stub|b"}},
-        {".exe falls back", "stub.exe a\r\nstub.EXE b", {"{work}|stub|a", "{work}|stub|b"}},
         {"echo and pause", "ECHO stub a\r\nPAUSE\r\nECHO.stub\r\nstub b", {"{work}|stub|b"}},
         {"exit stops", "stub a\r\nEXIT /B 0\r\nstub b", {"{work}|stub|a"}},
         {"cd",
@@ -113,8 +112,8 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
         std::vector<std::string> stubs;  // installed stub copies, relative to the sandbox
         bool windowsToolExe;             // work/tool.exe is a Windows program
         const char* command;
-        const char* logFolder;  // where the stub that ran keeps its log
-        const char* call;
+        const char* logFolder;  // where the stub that ran keeps its log; nullptr: none ran
+        const char* outcome;    // the call recorded, or the message when none ran
     } cases[] = {
         {"working folder first",
          {"work/tool", "bin/tool"},
@@ -123,13 +122,42 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
          "work",
          "{work}|tool|x"},
         {"then PATH", {"bin/tool"}, false, "tool x", "bin", "{work}|tool|x"},
-        {"name.exe wins over the fallback",
+        {"name.exe on PATH wins over the fallback",
          {"work/tool", "bin/tool.exe"},
          false,
          "tool.exe x",
          "bin",
          "{work}|tool.exe|x"},
-        {"missing name.exe falls back", {"bin/tool"}, false, "tool.EXE x", "bin", "{work}|tool|x"},
+        {"missing name.exe falls back in the working folder",
+         {"work/tool"},
+         false,
+         "tool.EXE x",
+         "work",
+         "{work}|tool|x"},
+        {"the fallback never takes a program from PATH",
+         {"bin/tool"},
+         false,
+         "tool.exe x",
+         nullptr,
+         "Cannot find the program tool.exe in {work} or on PATH\n"},
+        {"name.exe in any letter case",
+         {"work/QCSG.EXE"},
+         false,
+         "qcsg.exe x",
+         "work",
+         "{work}|QCSG.EXE|x"},
+        {"the exact spelling first",
+         {"work/Qcsg.Exe", "work/qcsg.exe"},
+         false,
+         "qcsg.exe x",
+         "work",
+         "{work}|qcsg.exe|x"},
+        {"the fallback in any letter case",
+         {"work/QCSG"},
+         false,
+         "qcsg.exe x",
+         "work",
+         "{work}|QCSG|x"},
         {"a path from the working folder",
          {"work/sub/tool", "bin/tool"},
          false,
@@ -142,7 +170,24 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
          "tool.exe x",
          "bin",
          "{work}|wine|{work}/tool.exe|x"},
-        {"Windows program without wine", {"bin/tool"}, true, "tool.exe x", "bin", "{work}|tool|x"},
+        {"Windows program without wine, native fallback",
+         {"work/tool"},
+         true,
+         "tool.exe x",
+         "work",
+         "{work}|tool|x"},
+        {"Windows program without wine",
+         {},
+         true,
+         "tool.exe x",
+         nullptr,
+         "wine is needed to run {work}/tool.exe\n"},
+        {"Windows program in any case without wine",
+         {},
+         true,
+         "TOOL.EXE x",
+         nullptr,
+         "wine is needed to run {work}/tool.exe\n"},
     };
     for (const auto& c : cases) {
         Sandbox box;
@@ -154,14 +199,21 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
         if (c.windowsToolExe)
             box.tmp.write("work/tool.exe", "MZ\x90");
         const auto result = box.run(c.command);
-        EXPECT_EQ(result.code, 0) << c.name << result.output;
-        EXPECT_EQ(test::stubCalls(box.tmp / c.logFolder),
-                  std::vector<std::string>{expand(c.call, box.work)})
-            << c.name;
         size_t total = 0;
         for (const char* folder : {"work", "work/sub", "bin"}) {
             total += test::stubCalls(box.tmp / folder).size();
         }
+        if (c.logFolder == nullptr) {
+            EXPECT_EQ(total, 0u) << c.name;
+            EXPECT_NE(result.output.find(expand(c.outcome, box.work)), std::string::npos)
+                << c.name << result.output;
+            EXPECT_EQ(result.code, 1) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result.code, 0) << c.name << result.output;
+        EXPECT_EQ(test::stubCalls(box.tmp / c.logFolder),
+                  std::vector<std::string>{expand(c.outcome, box.work)})
+            << c.name;
         EXPECT_EQ(total, 1u) << c.name;
     }
 }
@@ -185,8 +237,7 @@ TEST(BatchRunnerTest, FailuresAreReportedAndTheRunGoesOnToTheSummary) {
         out.find(expand("Cannot find the program nosuch.exe in {work} or on PATH\n", box.work)),
         std::string::npos)
         << out;
-    EXPECT_NE(out.find("Cannot find the file missing.bsp\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("Cannot find the file missing.bsp\n"), std::string::npos);
     EXPECT_NE(out.find(expand("Cannot start {work}/broken: Exec format error\n", box.work)),
               std::string::npos)
         << out;

@@ -3,7 +3,10 @@
 // the working folder, the stub's own file name and each argument, joined by
 // '|'. Like a real tool it leaves "<stem>.bsp" and "<stem>.pts" beside the
 // map, the stem being its last argument. It exits with the code in
-// VESK_STUB_EXIT_<name> or VESK_STUB_EXIT (0 when neither is set).
+// VESK_STUB_EXIT_<name> or VESK_STUB_EXIT (0 when neither is set). With
+// VESK_STUB_FDS set, it first writes the numbers of the descriptors it was
+// given, one per line, to the file that names.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -27,9 +30,24 @@ int exitCode(const std::string& name) {
     return code != nullptr ? std::atoi(code) : 0;
 }
 
+void listDescriptors(const char* file) {
+    std::string list;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && std::atoi(name.c_str()) != ::dirfd(dir))
+                list += name + "\n";
+        }
+        ::closedir(dir);
+    }
+    std::ofstream(file) << list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* fds = std::getenv("VESK_STUB_FDS"))
+        listDescriptors(fds);
     const std::string self = ownPath();
     const std::string name = self.substr(self.rfind('/') + 1);
     const char* logEnv = std::getenv("VESK_STUB_LOG");

@@ -1,0 +1,175 @@
+#include "platform/ProgramLookup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/FileSystem.h"
+
+namespace vesk::platform {
+
+namespace {
+
+std::string firstBytes(const std::string& path, size_t count) {
+    std::string bytes(count, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    const ssize_t n = ::read(fd, bytes.data(), count);
+    ::close(fd);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+}
+
+bool hasSlash(const std::string& s) {
+    return s.find('/') != std::string::npos;
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool endsWithExe(const std::string& name) {
+    return name.size() > 4 && equalIgnoringCase(name.substr(name.size() - 4), ".exe");
+}
+
+// The files of folder named name: the exact spelling first, then, when
+// anyCase, every other spelling in the order the folder lists them.
+std::vector<std::string> spellingsIn(const std::string& folder, const std::string& name,
+                                     bool anyCase) {
+    std::vector<std::string> paths{inFolder(folder, name)};
+    if (!anyCase)
+        return paths;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return paths;
+    std::vector<std::string> others;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string found = entry->d_name;
+        if (found != name && equalIgnoringCase(found, name))
+            others.push_back(found);
+    }
+    ::closedir(dir);
+    std::sort(others.begin(), others.end());
+    for (const std::string& other : others)
+        paths.push_back(inFolder(folder, other));
+    return paths;
+}
+
+// Tries one candidate path. A Windows program without wine is remembered in
+// lookup.needsWine (the first one seen) and passed over.
+bool tryCandidate(const std::string& path, const std::string& searchPath,
+                  BatchProgramLookup& lookup) {
+    if (!fs::fileExists(path))
+        return false;
+    if (isWindowsProgram(path)) {
+        std::string wine = findExecutable("wine", {}, searchPath);
+        if (wine.empty()) {
+            if (lookup.needsWine.empty())
+                lookup.needsWine = path;
+            return false;
+        }
+        lookup.program = FoundProgram{path, std::move(wine)};
+        return true;
+    }
+    if (!isExecutableFile(path))
+        return false;
+    lookup.program = FoundProgram{path, {}};
+    return true;
+}
+
+}  // namespace
+
+std::string inFolder(const std::string& folder, const std::string& path) {
+    if (!path.empty() && path.front() == '/')
+        return path;
+    return folder.empty() || folder.back() == '/' ? folder + path : folder + "/" + path;
+}
+
+std::vector<std::string> pathFolders(const std::string& searchPath) {
+    std::vector<std::string> folders;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(searchPath.find(':', start), searchPath.size());
+        folders.push_back(end > start ? searchPath.substr(start, end - start) : ".");
+        if (end == searchPath.size())
+            return folders;
+        start = end + 1;
+    }
+}
+
+std::string searchPathFromEnvironment() {
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+}
+
+bool isExecutableFile(const std::string& path) {
+    return fs::fileExists(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool isWindowsProgram(const std::string& path) {
+    return fs::fileExists(path) && firstBytes(path, 2) == "MZ";
+}
+
+bool isNativeProgram(const std::string& path) {
+    if (!isExecutableFile(path))
+        return false;
+    const std::string head = firstBytes(path, 4);
+    return head ==
+               "\x7f"
+               "ELF" ||
+           head.starts_with("#!");
+}
+
+std::string findExecutable(const std::string& name, const std::string& folder,
+                           const std::string& searchPath) {
+    if (name.empty())
+        return {};
+    if (hasSlash(name)) {
+        const std::string path = inFolder(folder, name);
+        return isExecutableFile(path) ? path : std::string{};
+    }
+    for (const std::string& dir : pathFolders(searchPath)) {
+        const std::string candidate = inFolder(inFolder(folder, dir), name);
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+BatchProgramLookup findBatchProgram(const std::string& name, const std::string& folder,
+                                    const std::string& searchPath) {
+    BatchProgramLookup lookup;
+    if (name.empty())
+        return lookup;
+    if (hasSlash(name)) {
+        tryCandidate(inFolder(folder, name), searchPath, lookup);
+        return lookup;
+    }
+    const bool exe = endsWithExe(name);
+    for (const std::string& path : spellingsIn(folder, name, exe)) {
+        if (tryCandidate(path, searchPath, lookup))
+            return lookup;
+    }
+    for (const std::string& dir : pathFolders(searchPath)) {
+        if (tryCandidate(inFolder(inFolder(folder, dir), name), searchPath, lookup))
+            return lookup;
+    }
+    if (exe) {
+        for (const std::string& path : spellingsIn(folder, name.substr(0, name.size() - 4), true)) {
+            if (tryCandidate(path, searchPath, lookup))
+                return lookup;
+        }
+    }
+    return lookup;
+}
+
+}  // namespace vesk::platform

@@ -1,0 +1,183 @@
+// The batch runner as the launcher starts it: the vesk-batch program on a
+// batch file, seen from outside through its exit status, its output, the
+// stub tools it runs and the processes it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "StubHarness.h"
+#include "TempDir.h"
+#include "platform/FileSystem.h"
+
+namespace vesk::tools {
+namespace {
+
+namespace fs = platform::fs;
+
+// A sandbox holding the batch, with the runner's output in "output.log".
+struct RunnerBox {
+    RunnerBox() {
+        tmp.mkdir("work");
+        work = test::realPath(tmp / "work");
+    }
+
+    // Starts vesk-batch on text (written to work/run.bat), its input
+    // /dev/null, in the background; returns its process id.
+    pid_t start(const std::string& text) {
+        tmp.write("work/run.bat", text);
+        const std::string runner = test::batchRunnerPath();
+        const std::string batch = work + "/run.bat";
+        const std::string log = tmp / "output.log";
+        std::vector<char*> argv{const_cast<char*>(runner.c_str()), const_cast<char*>("-C"),
+                                work.data(), const_cast<char*>(batch.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = 0;
+        const int failure =
+            ::posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(failure, 0) << "cannot start " << runner;
+        return failure == 0 ? pid : -1;
+    }
+
+    // The wait status of a started runner.
+    static int waitFor(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+    // Runs text to the end; the exit code, or 1000 + the signal that ended it.
+    int run(const std::string& text) {
+        const pid_t pid = start(text);
+        if (pid < 0)
+            return -1;
+        const int status = waitFor(pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    std::string output() const { return tmp.read("output.log"); }
+
+    test::TempDir tmp;
+    std::string work;
+};
+
+// Whether a process has ended: gone, or a zombie nobody has reaped yet.
+bool hasEnded(pid_t pid) {
+    std::string stat = fs::readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+TEST(BatchRunnerProcessTest, ExitGivesAFailingStatusForEveryNumberButZero) {
+    const struct {
+        const char* line;
+        int status;
+    } cases[] = {
+        {"EXIT 7", 7},
+        {"EXIT 255", 255},
+        {"EXIT /B 3", 3},
+        {"EXIT 256", 255},  // would wrap to 0 in eight bits
+        {"EXIT 512", 255},
+        {"EXIT 4294967296", 255},  // would wrap to 0 in 32 bits
+        {"EXIT 99999999999999999999999999", 255},
+        {"EXIT -1", 255},
+        {"EXIT -256", 255},
+        {"EXIT 12abc", 12},
+        {"EXIT 0", 0},
+        {"EXIT -0", 0},
+        {"EXIT 000", 0},
+        {"EXIT abc", 0},
+        {"EXIT", 0},
+    };
+    for (const auto& c : cases) {
+        RunnerBox box;
+        EXPECT_EQ(box.run(std::string{c.line} + "\r\n"), c.status) << c.line << "\n"
+                                                                   << box.output();
+    }
+}
+
+TEST(BatchRunnerProcessTest, QuotedPathsWithBlanksAreOneArgumentEach) {
+    RunnerBox box;
+    box.tmp.mkdir("My Maps");
+    box.tmp.mkdir("hl maps");
+    box.tmp.write("My Maps/castle.map", "{\n}\n");
+    const std::string maps = test::realPath(box.tmp / "My Maps");
+    const std::string hl = test::realPath(box.tmp / "hl maps");
+    test::installStubTool(box.work, "qcsg");
+    const std::string batch = "qcsg.exe -wadinclude \"/a b/x.wad\" \"" + maps + "/castle\"\r\n" +
+                              "COPY \"" + maps + "/castle.bsp\" \"" + hl + "\"\r\n" + "COPY \"" +
+                              maps + "/castle.pts\" \"" + hl + "\"\r\n";
+    EXPECT_EQ(box.run(batch), 0) << box.output();
+    EXPECT_EQ(test::stubCalls(box.work),
+              std::vector<std::string>{test::stubCall(
+                  box.work, "qcsg", {"-wadinclude", "/a b/x.wad", maps + "/castle"})});
+    EXPECT_EQ(box.tmp.read("hl maps/castle.bsp"), "bsp by qcsg\n");
+    EXPECT_EQ(box.tmp.read("hl maps/castle.pts"), "pts by qcsg\n");
+    EXPECT_NE(box.output().find("3 command(s), 0 failed."), std::string::npos) << box.output();
+}
+
+// The tool is a shell that leaves a child behind which ignores the signal,
+// as a server that a tool starts may; neither may outlive the run.
+TEST(BatchRunnerProcessTest, AStopSignalEndsTheToolAndEverythingItStarted) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        RunnerBox box;
+        test::installStubTool(box.work, "after");
+        const pid_t runner = box.start(
+            "/bin/sh -c \"(trap '' TERM HUP INT; exec sleep 1000) & "
+            "echo $$ $! > pids.tmp && mv pids.tmp pids; wait\"\r\n"
+            "after\r\n");
+        ASSERT_GT(runner, 0);
+        ASSERT_TRUE(test::eventually([&] { return box.tmp.exists("work/pids"); })) << box.output();
+        std::istringstream pidText(box.tmp.read("work/pids"));
+        pid_t shell = 0;
+        pid_t child = 0;
+        pidText >> shell >> child;
+        ASSERT_GT(shell, 0);
+        ASSERT_GT(child, 0);
+
+        ::kill(runner, signal);
+        const int status = RunnerBox::waitFor(runner);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "signal " << signal << ", status " << status;
+        EXPECT_TRUE(test::eventually([&] { return hasEnded(shell) && hasEnded(child); }))
+            << "signal " << signal << ": a process of the tool outlived the run";
+        EXPECT_TRUE(test::stubCalls(box.work).empty()) << "the run went on after signal " << signal;
+        ::kill(shell, SIGKILL);  // in case the run left them: not into the next tests
+        ::kill(child, SIGKILL);
+    }
+}
+
+TEST(BatchRunnerProcessTest, ToolsGetOnlyTheStandardDescriptors) {
+    RunnerBox box;
+    test::installStubTool(box.work, "tool");
+    // A descriptor without close-on-exec that the runner inherits from us.
+    const int inherited = ::open(box.work.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(inherited, 0);
+    ::setenv("VESK_STUB_FDS", (box.tmp / "fds").c_str(), 1);
+    const int code = box.run("tool\r\n");
+    ::unsetenv("VESK_STUB_FDS");
+    ::close(inherited);
+    EXPECT_EQ(code, 0) << box.output();
+    std::istringstream list(box.tmp.read("fds"));
+    std::vector<int> fds;
+    for (int fd = 0; list >> fd;)
+        fds.push_back(fd);
+    std::sort(fds.begin(), fds.end());
+    EXPECT_EQ(fds, (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace vesk::tools
