@@ -18,6 +18,13 @@
 namespace vesk::test {
 namespace {
 
+void pressKey(QWidget* target, Qt::Key key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
 enum class Via { Mouse, Space, AccessibleToggle };
 
 void change(QAbstractButton* button, Via via) {
@@ -25,13 +32,9 @@ void change(QAbstractButton* button, Via via) {
         case Via::Mouse:
             button->click();
             break;
-        case Via::Space: {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
-            QApplication::sendEvent(button, &press);
-            QApplication::sendEvent(button, &release);
+        case Via::Space:
+            pressKey(button, Qt::Key_Space, " ");
             break;
-        }
         case Via::AccessibleToggle: {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
             ASSERT_NE(iface, nullptr);
@@ -92,9 +95,22 @@ TEST_F(Access, SettingASwitchFromTheCoreRunsNoOperation) {
                  platform::ini::findValue(programDir.read("vesk.ini"), "buttons", "ZHLT") == "1");
 }
 
-TEST_F(Access, TogglesAreReachedWithTabAndAClickLeavesTheFocus) {
-    for (const char* name : {"btnQCSG", "btnQBSP2", "btnVIS", "btnQRAD", "btnVCAuto"})
-        EXPECT_EQ(control<QToolButton>(name)->focusPolicy(), Qt::TabFocus) << name;
+TEST_F(Access, TheKeyboardReachesAndSwitchesAutoWhileAClickLeavesTheFocus) {
+    auto& w = window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* map = w.control("edMAP");
+    map->setFocus(Qt::OtherFocusReason);
+    control<QAbstractButton>("btnQCSG")->click();
+    EXPECT_EQ(QApplication::focusWidget(), map);
+
+    QWidget* autoUpdate = w.control("btnVCAuto");
+    for (int i = 0; i < 40 && QApplication::focusWidget() != autoUpdate; ++i)
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), autoUpdate);
+    pressKey(autoUpdate, Qt::Key_Space, " ");
+    EXPECT_FALSE(w.checked("btnVCAuto"));
+    EXPECT_FALSE(w.timerVC().isActive());
 }
 
 TEST_F(Access, EveryGroupIsAnnouncedByItsCaption) {
