@@ -29,8 +29,8 @@ bool isExistingFile(const QString& path) {
 
 // Qt's file dialog checks that an opened file exists under the UTF-8 form
 // of its name, and so refuses a file whose name is not UTF-8 (offered by
-// its byte-exact name). A selection that exists byte for byte is accepted
-// here; anything else gets the dialog's own checks.
+// its byte-exact name). Such a selection, when it exists byte for byte, is
+// accepted here; everything else gets the dialog's own handling.
 class FileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -38,7 +38,7 @@ public:
     void accept() override {
         const QStringList files = selectedFiles();
         if (fileMode() == QFileDialog::ExistingFile && files.size() == 1 &&
-            isExistingFile(files.first())) {
+            !QFileInfo::exists(files.first()) && isExistingFile(files.first())) {
             QDialog::accept();
             return;
         }
