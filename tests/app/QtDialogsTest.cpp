@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/QtServices.h"
+#include "app/TformSetName.h"
 
 namespace vesk::test {
 namespace {
@@ -98,6 +100,22 @@ TEST(QtDialogs, AllFilesMatchesNamesWithoutADot) {
                 .hasMatch();
         });
         EXPECT_TRUE(shown) << name;
+    }
+}
+
+TEST(QtDialogs, TheSettingsNameIsTakenWholeOnOkOnly) {
+    app::QtDialogs dialogs(nullptr);
+    const QString name = QString(40000, 'n') + QString::fromUtf8("\xC3\xA9");
+    for (const bool ok : {true, false}) {
+        whenShown<app::TformSetName>([&](app::TformSetName* d) {
+            d->edName()->setText(name);
+            ok ? d->accept() : d->reject();
+        });
+        const auto answer = dialogs.askSettingsName();
+        if (ok)
+            EXPECT_EQ(answer, std::string(40000, 'n') + "\xC3\xA9");
+        else
+            EXPECT_FALSE(answer.has_value());
     }
 }
 
