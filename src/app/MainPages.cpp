@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <limits>
 
 #include "app/Pictures.h"
 #include "app/TformMain.h"
@@ -23,11 +24,14 @@ const QColor kBlue(0, 0, 255);
 const QColor kNavy(0, 0, 128);
 const QColor kRed(255, 0, 0);
 
+// The caption's colour while the control is enabled; disabled, it takes the
+// style's disabled colour like every other control.
 void setColour(QWidget* w, const QColor& colour) {
     QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, colour);
+    }
     w->setPalette(palette);
 }
 
@@ -52,6 +56,7 @@ QLabel* TformMain::addLabel(QWidget* parent, const char* name, const QString& ca
 QLineEdit* TformMain::addEdit(QWidget* parent, const char* name, QRect geometry, QLabel* label) {
     auto* edit = new QLineEdit(parent);
     edit->setGeometry(geometry);
+    edit->setMaxLength(std::numeric_limits<int>::max());  // no cut at Qt's 32767
     if (label != nullptr)
         label->setBuddy(edit);
     add(edit, name);
@@ -91,6 +96,9 @@ QToolButton* TformMain::addToggle(QWidget* parent, const char* name, const QStri
     auto* toggle = addButton(parent, name, caption, hint, geometry);
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
+    // Reachable with Tab and switched with the space bar; a click leaves the
+    // focus where it was.
+    toggle->setFocusPolicy(Qt::TabFocus);
     return toggle;
 }
 
@@ -108,6 +116,7 @@ QGroupBox* TformMain::addGroup(QWidget* parent, const char* name, const QString&
                                QRect geometry) {
     auto* group = new QGroupBox(caption, parent);
     group->setGeometry(geometry);
+    group->setAccessibleName(caption);
     add(group, name);
     return group;
 }

@@ -1,5 +1,7 @@
 #include "app/QtServices.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "app/Bytes.h"
 #include "app/TformDir.h"
 #include "app/TformSetName.h"
 #include "platform/Error.h"
@@ -14,23 +17,55 @@
 namespace vesk::app {
 
 namespace {
+
 QString qs(const std::string& text) {
-    return QString::fromStdString(text);
+    return fromBytes(text);
 }
+
+bool isExistingFile(const QString& path) {
+    struct stat status {};
+    return ::stat(toBytes(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+// Qt's file dialog checks that an opened file exists under the UTF-8 form
+// of its name, and so refuses a file whose name is not UTF-8 (offered by
+// its byte-exact name). Such a selection, when it exists byte for byte, is
+// accepted here; everything else gets the dialog's own handling.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (fileMode() == QFileDialog::ExistingFile && files.size() == 1 &&
+            !QFileInfo::exists(files.first()) && isExistingFile(files.first())) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
 QStringList dialogNameFilters() {
     const QStringList parts = QString(core::kDialogFilter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+        QString patterns = parts[i + 1];
+#ifndef _WIN32
+        // Names without a dot are files too.
+        if (patterns == "*.*")
+            patterns = "*";
+#endif
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
     }
     return filters;
 }
 
 std::optional<std::string> QtDialogs::pickFile(core::FileDialogKind kind, const std::string& title,
                                                int filterIndex, const std::string& offeredName) {
-    QFileDialog dialog(owner_, qs(title));
+    FileDialog dialog(owner_, qs(title));
     const bool open = kind == core::FileDialogKind::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -50,7 +85,7 @@ std::optional<std::string> QtDialogs::pickFile(core::FileDialogKind kind, const 
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+    return toBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 std::optional<std::string> QtDialogs::pickDirectory() {
@@ -79,7 +114,7 @@ std::string QtClipboard::text() const {
     QString text = QApplication::clipboard()->text();
     text.replace("\r\n", "\n");
     text.replace("\n", "\r\n");
-    return text.toStdString();
+    return toBytes(text);
 }
 
 void QtClipboard::setText(const std::string& text) {

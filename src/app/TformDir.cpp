@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/Bytes.h"
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "platform/Error.h"
@@ -57,13 +58,20 @@ std::filesystem::path fsPath(const QString& path) {
 #ifdef _WIN32
     return std::filesystem::path(path.toStdWString());
 #else
-    return std::filesystem::path(path.toStdString());
+    return std::filesystem::path(toBytes(path));
 #endif
+}
+
+// The process's current directory, its name byte for byte.
+QString currentDirectory() {
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? QString() : fromBytes(cwd.string());
 }
 
 platform::Error folderError(const QString& folder) {
     return platform::Error::format("Cannot open directory %s",
-                                   QDir::toNativeSeparators(folder).toStdString());
+                                   toBytes(QDir::toNativeSeparators(folder)));
 }
 
 // The subfolders of a folder, sorted without regard to letter case, hidden
@@ -79,7 +87,7 @@ QStringList readSubfolders(const QString& folder) {
             throw folderError(folder);
         std::error_code ignored;
         if (it->is_directory(ignored))
-            names << QString::fromStdString(it->path().filename().string());
+            names << fromBytes(it->path().filename().string());
     }
     if (error)
         throw folderError(folder);
@@ -161,7 +169,8 @@ TformDir::TformDir(QWidget* owner)
     fillDrives();
 
     // Start in the current directory; an unreadable one shows without subfolders.
-    const QString start = QDir::currentPath().isEmpty() ? QDir::rootPath() : QDir::currentPath();
+    const QString cwd = currentDirectory();
+    const QString start = cwd.isEmpty() ? QDir::rootPath() : cwd;
     try {
         showFolder(QDir::cleanPath(start), readSubfolders(start));
     } catch (const platform::Error&) {
@@ -224,7 +233,7 @@ std::optional<std::string> TformDir::pickDirectory(QWidget* owner) {
 }
 
 std::string TformDir::directory() const {
-    return QDir::toNativeSeparators(current_).toStdString();
+    return toBytes(QDir::toNativeSeparators(current_));
 }
 
 QStringList TformDir::listTexts() const {
@@ -287,10 +296,12 @@ void TformDir::chooseDrive(int index) {
 // and the current directory as they were.
 void TformDir::changeFolder(const QString& path) {
     const QStringList subfolders = readSubfolders(path);
-    if (!QDir::setCurrent(path))
+    std::error_code error;
+    std::filesystem::current_path(fsPath(path), error);
+    if (error)
         throw folderError(path);
     // The process's view of the folder, with any symbolic links resolved.
-    showFolder(QDir::cleanPath(QDir::currentPath()), subfolders);
+    showFolder(QDir::cleanPath(currentDirectory()), subfolders);
 }
 
 void TformDir::showFolder(const QString& folder, const QStringList& subfolders) {

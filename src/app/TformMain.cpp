@@ -10,9 +10,11 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <stdexcept>
 
+#include "app/Bytes.h"
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
@@ -29,22 +31,56 @@ namespace vesk::app {
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The document of a text area takes these characters for block and frame
+// breaks wherever they are inserted.
+constexpr char16_t kDocumentBreaks[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
 
 // Text areas hold their lines with CR LF between them; Qt's areas use LF.
+// A character that the document would turn into a break goes in as the
+// escapes of its bytes, so that it comes out as the same bytes.
 QString toAreaText(std::string_view text) {
-    QString value = qs(text);
+    QString value = fromBytes(text);
     value.replace("\r\n", "\n");
     value.replace('\r', '\n');
+    for (const char16_t c : kDocumentBreaks) {
+        if (!value.contains(QChar(c)))
+            continue;
+        QString escaped;
+        for (const char byte : toBytes(QString(QChar(c))))
+            escaped += QChar(escapedByte(static_cast<unsigned char>(byte)));
+        value.replace(QChar(c), escaped);
+    }
     return value;
 }
 
+// The raw text of a document or a selection: blocks end in U+2029, and
+// non-breaking spaces and line separators are still what they were.
 std::string fromAreaText(QString text) {
     text.replace(QChar::ParagraphSeparator, '\n');
     text.replace("\n", "\r\n");
-    return text.toStdString();
+    return toBytes(text);
+}
+
+// An edit holds one line: each line break typed, pasted or dropped into it
+// becomes a blank, the cursor staying where it was in the text.
+void replaceLineBreaks(QLineEdit* edit) {
+    const QString text = edit->text();
+    if (!text.contains('\n') && !text.contains('\r'))
+        return;
+    QString single;
+    single.reserve(text.size());
+    int cursor = edit->cursorPosition();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            if (i + 1 < cursor)
+                --cursor;
+            continue;  // CR LF is one break: its LF gives the blank
+        }
+        single += (c == '\r' || c == '\n') ? QChar(' ') : c;
+    }
+    edit->setText(single);
+    edit->setCursorPosition(cursor);
 }
 
 // Each clickable control and the operation its click runs.
@@ -128,8 +164,9 @@ void TformMain::createServices(Environment& environment) {
     }
     platform::Launcher* launcher = environment.launcher;
     if (launcher == nullptr) {
-        const std::string runner =
-            (QCoreApplication::applicationDirPath() + "/vesk-batch").toStdString();
+        // The batch runner lives beside the running program.
+        const std::string self = platform::fs::executablePath();
+        const std::string runner = self.substr(0, self.rfind('/') + 1) + "vesk-batch";
         ownLauncher_ = std::make_unique<platform::ShellLauncher>(runner);
         launcher = ownLauncher_.get();
     }
@@ -139,10 +176,19 @@ void TformMain::createServices(Environment& environment) {
 }
 
 void TformMain::connectHandlers() {
+    // A check box or toggle runs its operation whenever the user changes it:
+    // by mouse, by key or through the accessibility interface, which toggles
+    // it without a click. Form::setChecked blocks the signal.
     for (const auto& handler : kClickHandlers) {
         auto* button = find<QAbstractButton>(handler.control);
         const auto operation = handler.operation;
-        connect(button, &QAbstractButton::clicked, this, [this, operation] { run(operation); });
+        const auto signal =
+            button->isCheckable() ? &QAbstractButton::toggled : &QAbstractButton::clicked;
+        connect(button, signal, this, [this, operation] { run(operation); });
+    }
+    for (auto* edit : findChildren<QLineEdit*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) == nullptr)
+            connect(edit, &QLineEdit::textEdited, this, [edit] { replaceLineBreaks(edit); });
     }
     connect(find<QAbstractButton>("btnClose"), &QAbstractButton::clicked, this, &QWidget::close);
     connect(find<QSpinBox>("udVCTimer"), &QSpinBox::textChanged, this,
@@ -212,15 +258,15 @@ void TformMain::setChecked(std::string_view c, bool value) {
 std::string TformMain::text(std::string_view c) const {
     QWidget* w = control(c);
     if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text().toStdString();
-    return fromAreaText(find<QPlainTextEdit>(c)->toPlainText());
+        return toBytes(edit->text());
+    return fromAreaText(find<QPlainTextEdit>(c)->document()->toRawText());
 }
 
 void TformMain::setText(std::string_view c, std::string_view value) {
     QWidget* w = control(c);
     const QSignalBlocker block(w);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(qs(value));
+        edit->setText(fromBytes(value));
         return;
     }
     auto* area = find<QPlainTextEdit>(c);
@@ -232,7 +278,7 @@ std::vector<std::string> TformMain::items(std::string_view c) const {
     std::vector<std::string> out;
     out.reserve(static_cast<size_t>(list->count()));
     for (int i = 0; i < list->count(); ++i)
-        out.push_back(list->item(i)->text().toStdString());
+        out.push_back(toBytes(list->item(i)->text()));
     return out;
 }
 
@@ -241,12 +287,12 @@ void TformMain::setItems(std::string_view c, const std::vector<std::string>& ite
     const QSignalBlocker block(list);
     list->clear();
     for (const auto& item : items)
-        list->addItem(qs(item));
+        list->addItem(fromBytes(item));
     list->setCurrentRow(-1);
 }
 
 void TformMain::addItem(std::string_view c, std::string_view item) {
-    find<QListWidget>(c)->addItem(qs(item));
+    find<QListWidget>(c)->addItem(fromBytes(item));
 }
 
 void TformMain::removeItem(std::string_view c, int index) {

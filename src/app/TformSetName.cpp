@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <limits>
 
+#include "app/Bytes.h"
 #include "app/Pictures.h"
 
 namespace vesk::app {
@@ -27,6 +29,7 @@ TformSetName::TformSetName(QWidget* owner)
     edName_ = new QLineEdit(this);
     edName_->setObjectName("edName");
     edName_->setGeometry(6, 60, 301, 21);
+    edName_->setMaxLength(std::numeric_limits<int>::max());
     label1->setBuddy(edName_);
 
     auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
@@ -47,7 +50,7 @@ std::optional<std::string> TformSetName::askName(QWidget* owner) {
     TformSetName window(owner);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
-    return window.edName()->text().toStdString();
+    return toBytes(window.edName()->text());
 }
 
 }  // namespace vesk::app

@@ -338,7 +338,7 @@ TEST_F(MainWindow, TogglesActAlone) {
 TEST_F(MainWindow, SharedDialogsCarryTheSixFilters) {
     EXPECT_EQ(app::dialogNameFilters(),
               (QStringList{"MAP Files (*.map)", "BAT Files (*.bat)", "EXE Files (*.exe)",
-                           "RAD Files (*.rad)", "WAD Files (*.wad)", "All Files (*.*)"}));
+                           "RAD Files (*.rad)", "WAD Files (*.wad)", "All Files (*)"}));
 }
 
 TEST_F(MainWindow, FormReadsAndWritesControlsByName) {

@@ -2,18 +2,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "MainWindowFixture.h"
 #include "app/QtServices.h"
+#include "app/TformSetName.h"
 
 namespace vesk::test {
 namespace {
 
 // Runs inspect on the modal window that the next call opens.
+std::string canonicalPath(const TempDir& dir) {
+    return std::filesystem::canonical(dir.path()).string();
+}
+
 template <class Box>
 void whenShown(std::function<void(Box*)> inspect) {
     QTimer::singleShot(0, [inspect] {
@@ -51,6 +60,63 @@ TEST(QtDialogs, FileDialogsCarryTitleFilterAndOfferedName) {
         d->reject();
     });
     EXPECT_FALSE(dialogs.pickFile(core::FileDialogKind::Save, "Save BAT File", 2, "").has_value());
+}
+
+// A file name that is not UTF-8, offered to either kind of dialog, is the
+// name chosen, byte for byte.
+TEST(QtDialogs, AnOfferedNameThatIsNotUtf8IsChosenByteForByte) {
+    TempDir dir;
+    const std::string name = "ch\xE2teau.map";
+    dir.write(name, "map");
+    const std::string offered = canonicalPath(dir) + "/" + name;
+    app::QtDialogs dialogs(nullptr);
+    for (const auto kind : {core::FileDialogKind::Open, core::FileDialogKind::Save}) {
+        whenShown<QFileDialog>([](QFileDialog* d) { QMetaObject::invokeMethod(d, "accept"); });
+        EXPECT_EQ(dialogs.pickFile(kind, "Select MAP File", 1, offered), offered);
+    }
+    // A missing file is still refused by the open dialog.
+    whenShown<QFileDialog>([](QFileDialog* d) {
+        whenShown<QMessageBox>([d](QMessageBox* box) {
+            box->accept();
+            QTimer::singleShot(0, d, [d] { d->reject(); });
+        });
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    EXPECT_FALSE(dialogs
+                     .pickFile(core::FileDialogKind::Open, "Select MAP File", 1,
+                               canonicalPath(dir) + "/gone\xE9.map")
+                     .has_value());
+}
+
+// "All Files" also shows files whose names have no dot.
+TEST(QtDialogs, AllFilesMatchesNamesWithoutADot) {
+    const QString all = app::dialogNameFilters().last();
+    ASSERT_TRUE(all.startsWith("All Files ("));
+    const QStringList patterns = all.mid(11).chopped(1).split(' ');
+    for (const char* name : {"hl_linux", "castle.map", "README"}) {
+        const bool shown = std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
+            return QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
+                .match(name)
+                .hasMatch();
+        });
+        EXPECT_TRUE(shown) << name;
+    }
+}
+
+TEST(QtDialogs, TheSettingsNameIsTakenWholeOnOkOnly) {
+    app::QtDialogs dialogs(nullptr);
+    const QString name = QString(40000, 'n') + QString::fromUtf8("\xC3\xA9");
+    for (const bool ok : {true, false}) {
+        whenShown<app::TformSetName>([&](app::TformSetName* d) {
+            d->edName()->setText(name);
+            ok ? d->accept() : d->reject();
+        });
+        const auto answer = dialogs.askSettingsName();
+        if (ok)
+            EXPECT_EQ(answer, std::string(40000, 'n') + "\xC3\xA9");
+        else
+            EXPECT_FALSE(answer.has_value());
+    }
 }
 
 TEST(QtDialogs, MessagesAndConfirmations) {

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "TempDir.h"
+#include "app/Bytes.h"
 
 namespace vesk::app {
 namespace {
@@ -107,6 +108,31 @@ TEST_F(TformDirTest, StartsInTheCurrentDirectoryShowingItsPathAndSubfolders) {
     // Subfolders without regard to case, hidden ones last; files are not listed.
     EXPECT_EQ(window.listTexts(), expectedList(start, {"Alpha", "b", "c", ".hidden"}));
     EXPECT_EQ(window.listTexts()[window.currentFolderRow()], QDir(start).dirName());
+}
+
+// Folder names are bytes: one that is not UTF-8 is listed, opened and
+// chosen under its own name, and so is a start inside it.
+TEST_F(TformDirTest, FolderNamesThatAreNotUtf8AreKeptByteForByte) {
+    const std::string name =
+        "ch\xE2teau\xC2\xA0"
+        "1";
+    sandbox.mkdir(name + "/in\xE9");
+    const std::string base = std::filesystem::canonical(sandbox.path()).string();
+    {
+        TformDir window;
+        const QStringList texts = window.listTexts();
+        const auto row = texts.indexOf(app::fromBytes(name));
+        ASSERT_GT(row, window.currentFolderRow());
+        window.openRow(static_cast<int>(row));
+        EXPECT_EQ(window.directory(), base + "/" + name);
+        EXPECT_EQ(std::filesystem::current_path().string(), base + "/" + name);
+        EXPECT_EQ(window.listTexts().last(), app::fromBytes("in\xE9"));
+        ASSERT_TRUE(window.openFolder(app::fromBytes("in\xE9")));
+    }
+    TformDir again;
+    EXPECT_EQ(again.directory(), base + "/" + name + "/in\xE9");
+    again.openRow(again.currentFolderRow() - 1);
+    EXPECT_EQ(again.directory(), base + "/" + name);
 }
 
 TEST_F(TformDirTest, OpeningFoldersMovesTheCurrentDirectory) {

@@ -1,0 +1,121 @@
+// What passes through the window's widgets comes back byte for byte.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextCursor>
+
+#include "MainWindowFixture.h"
+#include "platform/IniFile.h"
+
+namespace vesk::test {
+namespace {
+
+namespace ini = platform::ini;
+
+// Texts that a plain QString conversion or a text document would change.
+const std::string kHardTexts[] = {
+    "caf\xE9.map",  // Latin-1
+    "a\xC3"
+    "b\xE2\x82",             // cut sequences
+    "\xC0\xAF\xED\xA0\x80",  // overlong, encoded surrogate
+    "no\xC2\xA0"
+    "break\xC2\xA0",                       // no-break spaces
+    "line\xE2\x80\xA8sep\xE2\x80\xA9par",  // line and paragraph separators
+    "frame\xEF\xB7\x90\xEF\xB7\x91",       // U+FDD0, U+FDD1
+    "tab\tend ",
+};
+
+class WindowBytes : public MainWindowFixture {};
+
+TEST_F(WindowBytes, EditsListsAndAreasGiveBackEveryByte) {
+    auto& form = window();
+    for (const std::string& text : kHardTexts) {
+        SCOPED_TRACE(text);
+        for (const char* edit : {"edMAP", "edCLine", "edLights", "edQRADTexdata"}) {
+            form.setText(edit, text);
+            EXPECT_EQ(form.text(edit), text) << edit;
+        }
+        for (const char* list : {"listWAD", "listSettings", "listFile"}) {
+            form.setItems(list, {text, "x" + text});
+            form.addItem(list, text + "y");
+            EXPECT_EQ(form.items(list), (std::vector<std::string>{text, "x" + text, text + "y"}))
+                << list;
+        }
+        const std::string area = text + "\r\n" + text + "\r\nlast " + text;
+        for (const char* memo : {"memoBAT", "memoRAD"}) {
+            form.setText(memo, area);
+            EXPECT_EQ(form.text(memo), area) << memo;
+            control<QPlainTextEdit>(memo)->selectAll();
+            EXPECT_EQ(form.selectedText(memo), area) << memo;
+            form.replaceSelection(memo, text);
+            EXPECT_EQ(form.text(memo), text) << memo;
+        }
+    }
+}
+
+TEST_F(WindowBytes, TheStateFileKeepsItsBytesAndLongValuesOverStartAndClose) {
+    const std::string map =
+        "/maps/caf\xE9\xC2\xA0"
+        "castle.map";
+    const std::string longLine(100000, 'x');
+    programDir.write("vesk.ini", "[files]\r\nmap=" + map + "\r\ncline=" + longLine + "-dev\r\n");
+    auto& w = window();
+    EXPECT_EQ(w.text("edMAP"), map);
+    EXPECT_EQ(w.text("edCLine"), longLine + "-dev");
+    closeWindow();
+    const std::string saved = programDir.read("vesk.ini");
+    EXPECT_EQ(ini::findValue(saved, "files", "map"), map);
+    EXPECT_EQ(ini::findValue(saved, "files", "cline"), longLine + "-dev");
+    // A second start and close changes nothing.
+    window();
+    closeWindow();
+    EXPECT_EQ(programDir.read("vesk.ini"), saved);
+}
+
+TEST_F(WindowBytes, AStoredSettingsFileWithALatin1NameIsListedLoadedAndDeleted) {
+    const std::string name = "ch\xE2teau.stg";
+    programDir.write(name, "[qcsg]\r\nthreads=3\r\n");
+    auto& w = window();
+    ASSERT_EQ(w.items("listSettings"), std::vector<std::string>{name});
+    qobject_cast<QAbstractButton*>(w.control("btnRetrieve"))->click();
+    EXPECT_EQ(w.text("edQCSGThreads"), "3");
+    qobject_cast<QAbstractButton*>(w.control("btnSetDel"))->click();
+    EXPECT_FALSE(programDir.exists(name));
+    EXPECT_TRUE(w.items("listSettings").empty());
+}
+
+TEST_F(WindowBytes, ALineBreakPastedIntoAnEditBecomesABlank) {
+    const struct {
+        const char* pasted;
+        const char* shown;
+    } cases[] = {
+        {"a\nb", "a b"},
+        {"a\r\nb", "a b"},
+        {"a\rb", "a b"},
+        {"x\r\n\r\ny\n", "x  y "},
+        {"\xC3\xA9\xC2\xA0z", "\xC3\xA9\xC2\xA0z"},
+    };
+    auto& w = window();
+    auto edits = w.findChildren<QLineEdit*>();
+    edits.removeIf([](QLineEdit* e) { return qobject_cast<QSpinBox*>(e->parentWidget()); });
+    for (const char* name : {"edMAP", "edCLine", "edLights", "edRed", "edQRADDlight"})
+        ASSERT_TRUE(edits.contains(qobject_cast<QLineEdit*>(w.control(name)))) << name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        for (QLineEdit* edit : edits) {
+            edit->setText("<>");
+            edit->setCursorPosition(1);
+            edit->paste();
+            const std::string name = edit->objectName().toStdString();
+            EXPECT_EQ(w.text(name), std::string("<") + c.shown + ">") << name;
+            EXPECT_EQ(edit->cursorPosition(), 1 + QString::fromUtf8(c.shown).size()) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk::test
