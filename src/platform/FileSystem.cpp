@@ -236,20 +236,28 @@ public:
 
     bool ok() const { return out_.ok(); }
     int fd() const { return out_.get(); }
-    // The permission bits of the target when it exists.
-    std::optional<mode_t> existingMode() const { return existingMode_; }
 
     // Makes the written content the target's. written is the content's length,
-    // which cuts off the rest of a target rewritten in place.
-    bool commit(off_t written) {
+    // which cuts off the rest of a target rewritten in place. A new file gets
+    // newFileMode when given, a replaced one keeps its bits; times, when given, become
+    // the file's access and last-write times. A file rewritten in place keeps
+    // its bits, and the times are set only when the user may set them.
+    bool commit(off_t written, std::optional<mode_t> newFileMode, const timespec* times = nullptr) {
         if (!out_.ok())
             return false;
         if (tempPath_.empty()) {
-            return ::ftruncate(out_.get(), written) == 0 && ::fsync(out_.get()) == 0 &&
-                   out_.reset();
+            if (::ftruncate(out_.get(), written) != 0)
+                return false;
+            if (times != nullptr)
+                ::futimens(out_.get(), times);
+            return ::fsync(out_.get()) == 0 && out_.reset();
         }
-        if (::fsync(out_.get()) != 0 || ::rename(tempPath_.c_str(), target_.c_str()) != 0)
+        const auto mode = existingMode_ ? existingMode_ : newFileMode;
+        if ((mode && ::fchmod(out_.get(), *mode) != 0) ||
+            (times != nullptr && ::futimens(out_.get(), times) != 0) || ::fsync(out_.get()) != 0 ||
+            ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
             return false;
+        }
         tempPath_.clear();
         out_.reset();
         syncFolderOf(target_);
@@ -302,15 +310,11 @@ bool copyFile(const std::string& source, const std::string& target) {
     Replacement out{target};
     if (!out.ok())
         return false;
-    // A file that is replaced keeps its permission bits; a new one takes the
-    // source's.
-    const mode_t mode = out.existingMode().value_or(st.st_mode & 07777);
-    const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
     if (!copyContents(in.get(), out.fd(), st.st_size))
         return false;
     const off_t written = ::lseek(out.fd(), 0, SEEK_CUR);
-    return written >= 0 && ::fchmod(out.fd(), mode) == 0 &&
-           ::futimens(out.fd(), times.data()) == 0 && out.commit(written);
+    const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
+    return written >= 0 && out.commit(written, st.st_mode & 07777, times.data());
 }
 
 std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
@@ -369,11 +373,9 @@ std::optional<std::string> readFile(const std::string& path) {
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     Replacement out{path};
-    if (!out.ok() || !writeAll(out.fd(), bytes.data(), bytes.size()))
-        return false;
-    if (const auto mode = out.existingMode(); mode && ::fchmod(out.fd(), *mode) != 0)
-        return false;
-    return out.commit(static_cast<off_t>(bytes.size()));
+    // A new file keeps the bits it was made with: 0666 less the umask.
+    return out.ok() && writeAll(out.fd(), bytes.data(), bytes.size()) &&
+           out.commit(static_cast<off_t>(bytes.size()), std::nullopt);
 }
 
 size_t removeStaleTempFiles(const std::string& folder) {
