@@ -46,12 +46,13 @@ void RefreshVersionList(core::Session& s) {
     s.vc.mapFile = s.form.text("edMAP");
     s.vc.mapDir = s.rules.folderPart(s.vc.mapFile);
     s.vc.mapName = withoutLastFour(s.rules.fileNamePart(s.vc.mapFile));
-    // A map called just ".map" has no name to key a version folder by.
-    if (s.vc.mapName.empty())
-        return;
+    // A map called just ".map", "..map" or "...map" has no name to key a
+    // version folder by.
     const VersionStore store = VersionStore::ofSession(s);
-    if (!platform::fs::dirExists(store.folder()))
+    if (!store.hasOwnFolder() || !platform::fs::dirExists(store.folder()))
         return;
+    // Copies whose writer died midway would stay for good.
+    platform::fs::removeStaleTempFiles(store.folder());
     // Probe name by name, highest first: the folder is never listed, so files
     // that do not follow the naming are not seen.
     std::vector<std::string> names;
