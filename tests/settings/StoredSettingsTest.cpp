@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "SettingsFixture.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -12,6 +15,15 @@ using namespace settings;
 using StoredSettings = SettingsFixture;
 using Names = std::vector<std::string>;
 
+// Every name in a folder, hidden ones included.
+Names allNames(const std::string& folder) {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
     const std::pair<const char*, const char*> cases[] = {
         {"castle", "castle.stg"},
@@ -19,19 +31,26 @@ TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
         {"maps\\castle", "castle.stg"},
         {"../../castle", "castle.stg"},
         {"C:castle", "castle.stg"},
-        {"/tmp/", ".stg"},
-        {"maps\\", ".stg"},
         {" my set ", " my set .stg"},
+        {"a.", "a..stg"},
+        // Names that leave a hidden file, which the list could not show, give none.
+        {"/tmp/", ""},
+        {"maps\\", ""},
+        {".", ""},
+        {"..", ""},
+        {".foo", ""},
+        {"maps/.castle", ""},
     };
     for (const auto& [typed, file] : cases) {
         SCOPED_TRACE(typed);
         EXPECT_EQ(SettingsFileName(typed), file);
         dialogs.nameAnswers = {std::string(typed)};
         btnStoreClick(session);
-        EXPECT_TRUE(tmp.exists(file));
-        std::remove((tmp / file).c_str());
+        const auto written = allNames(tmp.path());
+        EXPECT_EQ(written, *file ? Names{file} : Names{});
+        for (const auto& name : written)
+            std::remove((tmp / name).c_str());
     }
-    EXPECT_EQ(platform::fs::listFiles(tmp.path(), "*"), Names{});
 }
 
 TEST_F(StoredSettings, StoreShowsTheNewFileAndSelectsTheFirst) {
