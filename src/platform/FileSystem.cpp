@@ -208,8 +208,8 @@ public:
 
     // Opens the way in for path; false when path may not be written.
     explicit Replacement(const std::string& path) {
-        const auto target = finalTarget(path);
-        if (path.empty() || !target)
+        const auto target = path.empty() ? std::nullopt : finalTarget(path);
+        if (!target)
             return;
         target_ = *target;
         struct stat st {};
@@ -217,6 +217,8 @@ public:
             if (!S_ISREG(st.st_mode) || ::access(target_.c_str(), W_OK) != 0)
                 return;
             existingMode_ = st.st_mode & 07777;
+            existingOwner_ = st.st_uid;
+            existingGroup_ = st.st_gid;
         } else if (errno != ENOENT) {
             return;
         }
@@ -237,11 +239,12 @@ public:
     bool ok() const { return out_.ok(); }
     int fd() const { return out_.get(); }
 
-    // Makes the written content the target's. written is the content's length,
-    // which cuts off the rest of a target rewritten in place. A new file gets
-    // newFileMode when given, a replaced one keeps its bits; times, when given, become
-    // the file's access and last-write times. A file rewritten in place keeps
-    // its bits, and the times are set only when the user may set them.
+    // Makes the written content the target's. written is the content's
+    // length, which cuts off the rest of a target rewritten in place. A new
+    // file gets newFileMode when given; a replaced one keeps its permission
+    // bits, and its owner and group as far as the user may set them. times,
+    // when given, become the file's access and last-write times; on a file
+    // rewritten in place only when the user may set them.
     bool commit(off_t written, std::optional<mode_t> newFileMode, const timespec* times = nullptr) {
         if (!out_.ok())
             return false;
@@ -251,6 +254,9 @@ public:
             if (times != nullptr)
                 ::futimens(out_.get(), times);
             return ::fsync(out_.get()) == 0 && out_.reset();
+        }
+        if (existingMode_ && ::fchown(out_.get(), existingOwner_, existingGroup_) != 0) {
+            // Someone else's file: it becomes ours, with its bits as they were.
         }
         const auto mode = existingMode_ ? existingMode_ : newFileMode;
         if ((mode && ::fchmod(out_.get(), *mode) != 0) ||
@@ -268,6 +274,8 @@ private:
     std::string target_;
     std::string tempPath_;
     std::optional<mode_t> existingMode_;
+    uid_t existingOwner_ = 0;
+    gid_t existingGroup_ = 0;
     Fd out_{-1};
 };
 

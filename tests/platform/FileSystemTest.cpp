@@ -159,9 +159,17 @@ TEST(FileSystem, ReplacedFilesKeepTheirModeAndLinksStayLinks) {
         writeSource(dir, 0751);
         dir.write("kept.map", "old");
         ::chmod((dir / "kept.map").c_str(), 0640);
+        const bool root = ::geteuid() == 0;  // only root gives files away
+        if (root) {
+            ASSERT_EQ(::chown((dir / "kept.map").c_str(), 65534, 65534), 0);
+        }
         ASSERT_TRUE(writer.write(dir, dir / "kept.map"));
         EXPECT_EQ(dir.read("kept.map"), "new");
         EXPECT_EQ(modeOf(dir / "kept.map"), 0640u);
+        struct stat owner {};
+        ASSERT_EQ(::stat((dir / "kept.map").c_str(), &owner), 0);
+        EXPECT_EQ(owner.st_uid, root ? 65534u : ::geteuid());
+        EXPECT_EQ(owner.st_gid, root ? 65534u : ::getegid());
 
         // Relative links, a chain of two, and one whose target does not exist yet.
         dir.write("real/castle.map", "old");
