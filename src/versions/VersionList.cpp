@@ -51,10 +51,11 @@ void RefreshVersionList(core::Session& s) {
     const VersionStore store = VersionStore::ofSession(s);
     if (!store.hasOwnFolder() || !platform::fs::dirExists(store.folder()))
         return;
-    // Copies whose writer died midway would stay for good.
+    // The temporary files of copies whose writer died midway would stay for
+    // good; they are the only thing the folder is read for.
     platform::fs::removeStaleTempFiles(store.folder());
-    // Probe name by name, highest first: the folder is never listed, so files
-    // that do not follow the naming are not seen.
+    // Probe name by name, highest first: files that do not follow the naming
+    // are not seen.
     std::vector<std::string> names;
     for (int n = kLastVersion; n >= kFirstVersion; --n) {
         if (!platform::fs::fileExists(store.mapFile(n)))

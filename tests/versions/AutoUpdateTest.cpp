@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "VersionFixture.h"
 
@@ -164,9 +165,10 @@ TEST_F(AutoUpdate, AWriteWhileUpdateWorksIsTakenByTheNextTick) {
     // The editor file is a FIFO, so its copy fails and its message opens; the
     // map is written again while the message is open.
     ASSERT_EQ(::mkfifo(mapPath("castle.rmf").c_str(), 0666), 0);
-    dialogs.whileMessageOpen = [this] {
-        dialogs.whileMessageOpen = nullptr;
-        writeAgain(kBaseSeconds + 120);
+    bool written = false;
+    dialogs.whileMessageOpen = [&] {
+        if (!std::exchange(written, true))
+            writeAgain(kBaseSeconds + 120);
     };
     writeAgain(kBaseSeconds + 60);
     timer.advance(kFiveMinutes);
