@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "SettingsFixture.h"
 #include "platform/Error.h"
@@ -95,16 +99,33 @@ TEST_F(StoredSettings, StoreOverAnExistingFileKeepsItsOtherKeys) {
 }
 
 TEST_F(StoredSettings, FailedWriteStopsTheStoreBeforeTheListIsRefreshed) {
-    tmp.mkdir("castle.stg");
-    form.setItems("listSettings", {"stale.stg"});
-    dialogs.nameAnswers = {"castle"};
-    try {
-        btnStoreClick(session);
-        FAIL() << "no error";
-    } catch (const platform::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / "castle.stg"));
+    // None of these is read or written: no wait for a FIFO's writer, no read
+    // without end.
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); }},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        const std::string name = std::string(kind) + ".stg";
+        make(tmp / name);
+        form.setItems("listSettings", {name});
+        form.setItemIndex("listSettings", 0);
+        form.setText("edChop", "64");
+        btnRetrieveClick(session);
+        EXPECT_EQ(form.text("edChop"), "64");
+
+        dialogs.nameAnswers = {kind};
+        try {
+            btnStoreClick(session);
+            FAIL() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / name));
+        }
+        EXPECT_EQ(form.items("listSettings"), Names{name});
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(tmp / name)));
     }
-    EXPECT_EQ(form.items("listSettings"), Names{"stale.stg"});
 }
 
 TEST_F(StoredSettings, LoadChangesTheToolOptionsOnly) {
