@@ -16,13 +16,15 @@ inline constexpr std::size_t kMemoCapacity = 16 * 1024 * 1024;
 using TextFromBytes = std::string (*)(std::string_view bytes);
 
 // Reads a whole file and converts it into an area's text. Throws "Cannot open
-// file %s" when it cannot be read, and "Text exceeds memo capacity" when the
+// file %s" when it cannot be read or is no regular file (a FIFO, a device, a
+// folder), and "Text exceeds memo capacity" when the
 // file or the text is larger than the capacity.
 std::string readAreaFile(const std::string& path, TextFromBytes convert,
                          std::size_t capacity = kMemoCapacity);
 
-// Writes the bytes as the whole file, atomically, replacing any file of that
-// name; throws "Cannot create file %s" when that fails.
+// Writes the bytes as the whole file, atomically, replacing the file of that
+// name (through a link, to its target); throws "Cannot create file %s" when
+// that fails, and when the file is no regular file or may not be written.
 void writeAreaFile(const std::string& path, std::string_view bytes);
 
 }  // namespace vesk::editors

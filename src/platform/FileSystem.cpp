@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +33,18 @@ public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~Fd() { reset(); }
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
+    void release() { fd_ = -1; }
     bool reset() {
         const bool closed = fd_ < 0 || ::close(fd_) == 0;
         fd_ = -1;
@@ -54,18 +64,38 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, pos);
 }
 
-// Creates a fresh temporary file beside target; returns its descriptor and path.
+// Every temporary file we make is named kTempPrefix, sixteen hex digits and
+// kTempSuffix: hidden, and told apart from anything a user names.
+constexpr std::string_view kTempPrefix = ".vesk-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+// How far a read may go past the size the file had when it was opened. A file
+// that is still growing beyond that is refused rather than read without end.
+constexpr size_t kReadSlack = 64 * 1024;
+
+// Creates a fresh temporary file beside target and locks it for as long as it
+// is open, so that a clean-up by another process leaves it alone; returns its
+// descriptor and path, or -1.
 int createTempBeside(const std::string& target, std::string& tempPath) {
     static std::mt19937_64 rng{std::random_device{}()};
     const std::string folder = folderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::array<char, 32> suffix{};
-        std::snprintf(suffix.data(), suffix.size(), ".vesk-%016llx.tmp",
-                      static_cast<unsigned long long>(rng()));
+        std::snprintf(suffix.data(), suffix.size(), "%s%016llx%s", kTempPrefix.data(),
+                      static_cast<unsigned long long>(rng()), kTempSuffix.data());
         tempPath = folder + "/" + suffix.data();
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        // A clean-up may take the lock between the creation and ours and then
+        // removes the file: try another name.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
             return fd;
+        ::close(fd);
     }
     return -1;
 }
@@ -84,36 +114,170 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Copies the first size bytes of in to out, from where both stand. A source
+// that turns out shorter ends the copy early; one that grows adds nothing.
 bool copyContents(int in, int out, off_t size) {
     off_t copied = 0;
+    bool plain = false;
+    std::vector<char> buffer;
     while (copied < size) {
-        const ssize_t n =
-            ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size - copied), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        copied += n;
-    }
-    if (copied == size)
-        return true;
-    // copy_file_range is not available across every pair of file systems:
-    // finish with plain reads and writes from where it stopped.
-    if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0)
-        return false;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const size_t want = static_cast<size_t>(size - copied);
+        ssize_t n = 0;
+        if (!plain) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
+            if (n < 0 && errno != EINTR) {
+                // Not available across every pair of file systems: go on with
+                // plain reads and writes from where it stopped.
+                plain = true;
+                if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0)
+                    return false;
+                continue;
+            }
+        } else {
+            buffer.resize(std::min<size_t>(want, 1 << 20));
+            n = ::read(in, buffer.data(), std::min(want, buffer.size()));
+            if (n > 0 && !writeAll(out, buffer.data(), static_cast<size_t>(n)))
+                return false;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             return true;
-        if (!writeAll(out, buffer.data(), static_cast<size_t>(n)))
-            return false;
+        copied += n;
     }
+    return true;
 }
+
+// Opens a file to read it without blocking on a FIFO or a device: only a
+// regular file is accepted, and it is then read in the usual blocking way.
+int openRegularForReading(const std::string& path, struct stat& st) {
+    Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    const int result = fd.get();
+    fd.release();
+    return result;
+}
+
+// The file a path finally names: symbolic links are followed, a relative link
+// read against the folder of the link, so that a write through a link reaches
+// its target even when the target does not exist yet. None for a loop.
+std::optional<std::string> finalTarget(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> link(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size())
+            return std::nullopt;
+        std::string next(link.data(), static_cast<size_t>(n));
+        path = next.front() == '/' ? next : folderOf(path) + "/" + next;
+    }
+    return std::nullopt;
+}
+
+void syncFolderOf(const std::string& path) {
+    Fd folder{::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    // The new content is in place already; a file system that cannot sync a
+    // folder is no reason to report the write as failed.
+    if (folder.ok())
+        ::fsync(folder.get());
+}
+
+// The new content of a file, on its way in. It goes to a locked temporary file
+// beside the target that replaces the target at commit(), so the target is
+// either the whole new content or left as it was. When the folder takes no new
+// file but the target exists and may be written, the target itself is
+// rewritten. An existing target that is not a regular file, or that may not
+// be written, is never replaced.
+class Replacement {
+public:
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement() {
+        if (!tempPath_.empty()) {
+            ::unlink(tempPath_.c_str());
+        }
+    }
+
+    // Opens the way in for path; false when path may not be written.
+    explicit Replacement(const std::string& path) {
+        const auto target = path.empty() ? std::nullopt : finalTarget(path);
+        if (!target)
+            return;
+        target_ = *target;
+        struct stat st {};
+        if (::stat(target_.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode) || ::access(target_.c_str(), W_OK) != 0)
+                return;
+            existingMode_ = st.st_mode & 07777;
+            existingOwner_ = st.st_uid;
+            existingGroup_ = st.st_gid;
+        } else if (errno != ENOENT) {
+            return;
+        }
+        std::string tempPath;
+        out_ = Fd{createTempBeside(target_, tempPath)};
+        if (out_.ok()) {
+            tempPath_ = tempPath;
+            return;
+        }
+        if (existingMode_) {
+            out_ = Fd{::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+            struct stat now {};
+            if (out_.ok() && (::fstat(out_.get(), &now) != 0 || !S_ISREG(now.st_mode)))
+                out_.reset();
+        }
+    }
+
+    bool ok() const { return out_.ok(); }
+    int fd() const { return out_.get(); }
+
+    // Makes the written content the target's. written is the content's
+    // length, which cuts off the rest of a target rewritten in place. A new
+    // file gets newFileMode when given; a replaced one keeps its permission
+    // bits, and its owner and group as far as the user may set them. times,
+    // when given, become the file's access and last-write times; on a file
+    // rewritten in place only when the user may set them.
+    bool commit(off_t written, std::optional<mode_t> newFileMode, const timespec* times = nullptr) {
+        if (!out_.ok())
+            return false;
+        if (tempPath_.empty()) {
+            if (::ftruncate(out_.get(), written) != 0)
+                return false;
+            if (times != nullptr)
+                ::futimens(out_.get(), times);
+            return ::fsync(out_.get()) == 0 && out_.reset();
+        }
+        if (existingMode_ && ::fchown(out_.get(), existingOwner_, existingGroup_) != 0) {
+            // Someone else's file: it becomes ours, with its bits as they were.
+        }
+        const auto mode = existingMode_ ? existingMode_ : newFileMode;
+        if ((mode && ::fchmod(out_.get(), *mode) != 0) ||
+            (times != nullptr && ::futimens(out_.get(), times) != 0) || ::fsync(out_.get()) != 0 ||
+            ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+            return false;
+        }
+        tempPath_.clear();
+        out_.reset();
+        syncFolderOf(target_);
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string tempPath_;
+    std::optional<mode_t> existingMode_;
+    uid_t existingOwner_ = 0;
+    gid_t existingGroup_ = 0;
+    Fd out_{-1};
+};
 
 }  // namespace
 
@@ -147,24 +311,18 @@ std::optional<std::int64_t> lastWriteStamp(const std::string& path) {
 }
 
 bool copyFile(const std::string& source, const std::string& target) {
-    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat st {};
-    if (!in.ok() || ::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    Fd in{openRegularForReading(source, st)};
+    if (!in.ok())
         return false;
-    if (dirExists(target))
-        return false;
-    std::string tempPath;
-    Fd out{createTempBeside(target, tempPath)};
+    Replacement out{target};
     if (!out.ok())
         return false;
+    if (!copyContents(in.get(), out.fd(), st.st_size))
+        return false;
+    const off_t written = ::lseek(out.fd(), 0, SEEK_CUR);
     const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
-    const bool ok = copyContents(in.get(), out.get(), st.st_size) &&
-                    ::fchmod(out.get(), st.st_mode & 07777) == 0 &&
-                    ::futimens(out.get(), times.data()) == 0 && out.reset() &&
-                    ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tempPath.c_str());
-    return ok;
+    return written >= 0 && out.commit(written, st.st_mode & 07777, times.data());
 }
 
 std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
@@ -199,10 +357,11 @@ std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
 }
 
 std::optional<std::string> readFile(const std::string& path) {
-    Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat st {};
-    if (!in.ok() || ::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    Fd in{openRegularForReading(path, st)};
+    if (!in.ok())
         return std::nullopt;
+    const size_t limit = static_cast<size_t>(st.st_size) + kReadSlack;
     std::string text;
     text.reserve(static_cast<size_t>(st.st_size));
     std::array<char, 65536> buffer{};
@@ -215,25 +374,48 @@ std::optional<std::string> readFile(const std::string& path) {
         if (n == 0)
             return text;
         text.append(buffer.data(), static_cast<size_t>(n));
+        if (text.size() > limit)
+            return std::nullopt;
     }
 }
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes) {
-    if (path.empty() || dirExists(path))
-        return false;
-    std::string tempPath;
-    Fd out{createTempBeside(path, tempPath)};
-    if (!out.ok())
-        return false;
-    struct stat st {};
-    // An existing file keeps its permission bits.
-    const bool keepMode = ::stat(path.c_str(), &st) == 0;
-    const bool ok = writeAll(out.get(), bytes.data(), bytes.size()) &&
-                    (!keepMode || ::fchmod(out.get(), st.st_mode & 07777) == 0) && out.reset() &&
-                    ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tempPath.c_str());
-    return ok;
+    Replacement out{path};
+    // A new file keeps the bits it was made with: 0666 less the umask.
+    return out.ok() && writeAll(out.fd(), bytes.data(), bytes.size()) &&
+           out.commit(static_cast<off_t>(bytes.size()), std::nullopt);
+}
+
+size_t removeStaleTempFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > kTempPrefix.size() + kTempSuffix.size() &&
+            name.substr(0, kTempPrefix.size()) == kTempPrefix &&
+            name.substr(name.size() - kTempSuffix.size()) == kTempSuffix) {
+            candidates.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    size_t removed = 0;
+    for (const std::string& name : candidates) {
+        const std::string path = (folder.empty() ? std::string{"."} : folder) + "/" + name;
+        Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+        struct stat held {};
+        struct stat named {};
+        // The lock is free only when no writer has the file open. The name
+        // must still be the file that was locked.
+        if (fd.ok() && ::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+            ::unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool matchesMask(std::string_view name, std::string_view mask) {

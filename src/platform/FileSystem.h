@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,10 +26,10 @@ bool deleteFile(const std::string& path);
 // epoch); none for a missing file or a folder.
 std::optional<std::int64_t> lastWriteStamp(const std::string& path);
 
-// Copies source over target, replacing it. The copy goes to a temporary file
-// in the target's folder first and is renamed over the target at the end, so
-// the target is either the whole new copy or left as it was. The last-write
-// stamp and permission bits follow the source, as the Windows copy does.
+// Copies source over target, replacing it, as writeFileAtomic writes. The
+// source must be a regular file; it is read only as far as the size it had
+// when it was opened. The last-write stamp follows the source, and so do the
+// permission bits of a new target; a replaced target keeps its own.
 bool copyFile(const std::string& source, const std::string& target);
 
 // The file stem + extension whatever the letter case of the extension, since
@@ -38,12 +39,25 @@ bool copyFile(const std::string& source, const std::string& target);
 std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
                                                     std::string_view extension);
 
-// Reads a whole file; none when it cannot be opened or read.
+// Reads a whole regular file; none when it cannot be opened or read, and at
+// once for a FIFO, a device or a folder. A file that grows well beyond the
+// size it had when it was opened is refused rather than read without end.
 std::optional<std::string> readFile(const std::string& path);
 
-// Writes a whole file atomically: a temporary file in the same folder, then a
-// rename over the target. A failure leaves the target as it was.
+// Writes a whole file atomically: a temporary file in the target's folder,
+// synced, then renamed over the target, and the folder synced. A symbolic link
+// is written through: its final target gets the content and the link stays.
+// An existing target that is not a regular file, or that may not be written,
+// is left alone and the write fails. A replaced file keeps its permission
+// bits. When the folder takes no new file but the target may be written, the
+// target is rewritten in place. A failure otherwise leaves the target as it
+// was.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that writeFileAtomic and copyFile left in a
+// folder when their writer died: those that no live writer holds. Returns how
+// many were removed.
+std::size_t removeStaleTempFiles(const std::string& folder);
 
 // Names (without folder) of the ordinary, non-hidden files of a folder whose
 // names match a mask such as "*.stg" (letter case ignored, as on Windows),

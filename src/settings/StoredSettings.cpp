@@ -27,6 +27,9 @@ std::string SettingsFileName(const std::string& typedName) {
     // reaches outside ProgramDir.
     const size_t cut = typedName.find_last_of("\\/:");
     const std::string base = cut == std::string::npos ? typedName : typedName.substr(cut + 1);
+    // The list shows no hidden file: a name that would give one gives none.
+    if (base.empty() || base.front() == '.')
+        return {};
     return base + ".stg";
 }
 
@@ -34,7 +37,9 @@ void btnStoreClick(core::Session& s) {
     const auto name = s.dialogs.askSettingsName();
     if (!name || name->empty())
         return;
-    SaveSettingsFile(s, s.programDir + SettingsFileName(*name));
+    const std::string file = SettingsFileName(*name);
+    if (!file.empty())
+        SaveSettingsFile(s, s.programDir + file);
 }
 
 void SaveSettingsFile(core::Session& s, const std::string& path) {

@@ -9,7 +9,8 @@
 namespace vesk::settings {
 
 // "Store": asks for a name and writes the tool options to ProgramDir, the
-// name's last part followed by ".stg".
+// name's last part followed by ".stg". A name whose last part is empty or
+// begins with a dot writes nothing.
 void btnStoreClick(core::Session& s);
 // "Load": applies the selected file's tool options.
 void btnRetrieveClick(core::Session& s);
@@ -28,7 +29,8 @@ void SaveSettingsFile(core::Session& s, const std::string& path);
 void LoadSettingsFile(core::Session& s, const std::string& path);
 
 // The file name a typed settings name gives: its part after the last "\",
-// "/" or ":", followed by ".stg".
+// "/" or ":", followed by ".stg"; empty when that part is empty or begins
+// with a dot, which would make a hidden file that the list never shows.
 std::string SettingsFileName(const std::string& typedName);
 
 }  // namespace vesk::settings

@@ -29,7 +29,10 @@ std::string upperAscii(std::string text) {
 
 void SaveWadList(core::Session& s) {
     const std::string path = wadListPath(s);
-    if (!platform::fs::writeFileAtomic(path, FormatWadList(s.form.items(kList))))
+    // A file that cannot be read was not loaded either: writing the list over
+    // it would lose its entries.
+    const bool unreadable = platform::fs::fileExists(path) && !platform::fs::readFile(path);
+    if (unreadable || !platform::fs::writeFileAtomic(path, FormatWadList(s.form.items(kList))))
         throw platform::Error::format("Cannot create file %s", path);
 }
 

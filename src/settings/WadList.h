@@ -6,7 +6,8 @@
 namespace vesk::settings {
 
 // Writes every entry into the file; throws "Cannot create file %s" when the
-// file cannot be written.
+// file cannot be written, or exists but cannot be read (its entries would be
+// lost).
 void SaveWadList(core::Session& s);
 // Replaces the entries by the file's lines, or empties the list when there is
 // no file; throws "Cannot open file %s" when the file exists but cannot be

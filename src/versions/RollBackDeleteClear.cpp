@@ -65,14 +65,16 @@ void btnVCClearClick(core::Session& s) {
     // Without a current map there is nothing to clear; the store's root is
     // never touched.
     const VersionStore store = VersionStore::ofSession(s);
-    if (!s.vc.mapName.empty() && platform::fs::dirExists(store.folder()) &&
+    if (store.hasOwnFolder() && platform::fs::dirExists(store.folder()) &&
         s.dialogs.confirm(kClearText, kClearCaption)) {
         // By name, number by number: an .rmf whose .map is gone goes too.
         for (int n = kLastVersion; n >= kFirstVersion; --n) {
             deleteIfExists(store.mapFile(n));
             deleteIfExists(store.editorFile(n));
         }
-        // Removed only when empty: files of other names keep it.
+        platform::fs::removeStaleTempFiles(store.folder());
+        // Removed only when empty: files of other names, and the copy of a
+        // writer still at work, keep it.
         platform::fs::removeDirectory(store.folder());
     }
     RefreshVersionList(s);

@@ -40,19 +40,33 @@ void CopyFileOrWarn(core::Session& s, const std::string& source, const std::stri
 
 void btnVCUpdateClick(core::Session& s) {
     RefreshVersionList(s);
-    if (!s.vc.mapName.empty()) {
-        const VersionStore store = VersionStore::ofSession(s);
+    if (s.vc.mapFile.empty()) {
+        RefreshVersionList(s);
+        return;
+    }
+    // The stamp the copy goes with is the one read before it.
+    const std::string map = s.vc.mapFile;
+    const std::int64_t stampBeforeCopy = s.vc.mapAge;
+    const VersionStore store = VersionStore::ofSession(s);
+    if (!store.hasOwnFolder()) {
+        // The folder would be the store's root or the folder above it.
+        s.dialogs.message("Could not create directory\n" + store.folder());
+    } else {
         if (!platform::fs::dirExists(store.folder()) &&
             !platform::fs::createDirectory(store.folder())) {
             // The copies are tried all the same; each reports its own failure.
             s.dialogs.message("Could not create directory\n" + store.folder());
         }
         const int n = numberToWrite(s, store);
-        CopyFileOrWarn(s, s.vc.mapFile, store.mapFile(n));
-        if (const auto editorFile = findEditorFile(s.vc.mapFile))
+        CopyFileOrWarn(s, map, store.mapFile(n));
+        if (const auto editorFile = findEditorFile(map))
             CopyFileOrWarn(s, *editorFile, store.editorFile(n));
     }
     RefreshVersionList(s);
+    // A write made during the copy, or while one of its messages was open,
+    // is newer than the copy: the next tick takes it.
+    if (s.vc.mapFile == map && s.vc.mapAge > stampBeforeCopy)
+        s.vc.mapAge = stampBeforeCopy;
 }
 
 void btnVCAutoClick(core::Session& s) {

@@ -46,14 +46,16 @@ void RefreshVersionList(core::Session& s) {
     s.vc.mapFile = s.form.text("edMAP");
     s.vc.mapDir = s.rules.folderPart(s.vc.mapFile);
     s.vc.mapName = withoutLastFour(s.rules.fileNamePart(s.vc.mapFile));
-    // A map called just ".map" has no name to key a version folder by.
-    if (s.vc.mapName.empty())
-        return;
+    // A map called just ".map", "..map" or "...map" has no name to key a
+    // version folder by.
     const VersionStore store = VersionStore::ofSession(s);
-    if (!platform::fs::dirExists(store.folder()))
+    if (!store.hasOwnFolder() || !platform::fs::dirExists(store.folder()))
         return;
-    // Probe name by name, highest first: the folder is never listed, so files
-    // that do not follow the naming are not seen.
+    // The temporary files of copies whose writer died midway would stay for
+    // good; they are the only thing the folder is read for.
+    platform::fs::removeStaleTempFiles(store.folder());
+    // Probe name by name, highest first: files that do not follow the naming
+    // are not seen.
     std::vector<std::string> names;
     for (int n = kLastVersion; n >= kFirstVersion; --n) {
         if (!platform::fs::fileExists(store.mapFile(n)))

@@ -16,6 +16,10 @@ VersionStore VersionStore::ofSession(const core::Session& s) {
     return VersionStore(s.rules, s.programDir, s.vc.mapName);
 }
 
+bool VersionStore::hasOwnFolder() const {
+    return !mapName_.empty() && mapName_ != "." && mapName_ != "..";
+}
+
 std::string VersionStore::numberText(int number) {
     char text[16];
     std::snprintf(text, sizeof text, "%03d", number);

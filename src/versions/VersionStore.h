@@ -24,6 +24,9 @@ public:
     const std::string& root() const { return root_; }
     // The map's version folder.
     const std::string& folder() const { return folder_; }
+    // False when the map name cannot key a folder of its own: empty, "." or
+    // "..", whose folder would be the root or the folder above it.
+    bool hasOwnFolder() const;
 
     // 7 gives "007"; 999 gives "999".
     static std::string numberText(int number);

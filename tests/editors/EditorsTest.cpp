@@ -1,9 +1,12 @@
 #include "editors/Editors.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <filesystem>
 
 #include "FakeSession.h"
+#include "OrdinaryUser.h"
 #include "TempDir.h"
 #include "platform/Error.h"
 
@@ -168,7 +171,9 @@ TEST_F(Editors, ClipboardCommandsActOnTheirOwnAreaOnly) {
 TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
     const std::string missing = dir / "missing.bat";
     const std::string noFolder = dir / "no/such/folder/out.bat";
+    const std::string fifo = dir / "pipe.bat";
     dir.mkdir("a folder");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     const struct {
         Handler handler;
         std::string path;
@@ -180,6 +185,13 @@ TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
         {SpeedButton12Click, noFolder, "Cannot create file " + noFolder},
         {btnRADSaveClick, noFolder, "Cannot create file " + noFolder},
         {SpeedButton12Click, dir / "a folder", "Cannot create file " + (dir / "a folder")},
+        // Neither waits for a writer nor reads without end.
+        {btnBATOpenClick, fifo, "Cannot open file " + fifo},
+        {btnRADOpenClick, fifo, "Cannot open file " + fifo},
+        {btnBATOpenClick, "/dev/zero", "Cannot open file /dev/zero"},
+        {btnRADOpenClick, "/dev/zero", "Cannot open file /dev/zero"},
+        {SpeedButton12Click, fifo, "Cannot create file " + fifo},
+        {btnRADSaveClick, fifo, "Cannot create file " + fifo},
     };
     for (const auto& c : cases) {
         form.setText("memoBAT", "batch");
@@ -190,6 +202,30 @@ TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
         EXPECT_EQ(form.text("memoRAD"), "lights");
     }
     EXPECT_FALSE(std::filesystem::exists(noFolder));
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(Editors, SavesGoThroughLinksAndLeaveProtectedFilesAlone) {
+    dir.write("real/lights.rad", "old");
+    std::filesystem::create_symlink("real/lights.rad", dir / "lights.rad");
+    form.setText("memoRAD", "new");
+    EXPECT_EQ(save(btnRADSaveClick, "lights.rad"), "new\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "lights.rad"));
+
+    // As a user without root's rights, in a folder open to all.
+    dir.write("kept.bat", "kept");
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod((dir / "kept.bat").c_str(), 0444);
+    form.setText("memoBAT", "batch");
+    dialogs.fileAnswers.push_back(dir / "kept.bat");
+    const auto refused = test::asOrdinaryUser([this] {
+        return errorOf([&] { SpeedButton12Click(session); }) ==
+               "Cannot create file " + (dir / "kept.bat");
+    });
+    if (!refused)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    EXPECT_TRUE(*refused);
+    EXPECT_EQ(dir.read("kept.bat"), "kept");
 }
 
 TEST_F(Editors, FilesBeyondTheAreaCapacityAreRefused) {

@@ -1,11 +1,15 @@
 #include "platform/FileSystem.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <functional>
 
+#include "OrdinaryUser.h"
 #include "TempDir.h"
 
 namespace vesk::platform::fs {
@@ -76,6 +80,170 @@ TEST(FileSystem, WritesAtomicallyAndReadsBack) {
     EXPECT_FALSE(writeFileAtomic(dir / "missing/a.ini", "x"));
     EXPECT_FALSE(readFile(dir / "missing.ini").has_value());
     EXPECT_FALSE(readFile(dir.path()).has_value());
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Every name in a folder, hidden ones included.
+std::vector<std::string> allNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The two ways a whole file is replaced, each writing "new" over target.
+struct Writer {
+    const char* name;
+    std::function<bool(const TempDir&, const std::string& target)> write;
+};
+const Writer kWriters[] = {
+    {"writeFileAtomic",
+     [](const TempDir&, const std::string& t) { return writeFileAtomic(t, "new"); }},
+    {"copyFile",
+     [](const TempDir& dir, const std::string& t) { return copyFile(dir / "source.txt", t); }},
+};
+
+void writeSource(const TempDir& dir, mode_t mode = 0644) {
+    dir.write("source.txt", "new");
+    ::chmod((dir / "source.txt").c_str(), mode);
+}
+
+TEST(FileSystem, ReplacesOnlyFilesTheUserMayWrite) {
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool written;
+    };
+    const Case cases[] = {
+        {"read-only file in an open folder", 0777, 0444, false},
+        {"writable file in an open folder", 0777, 0666, true},
+        // No temporary file can be made there: the file is rewritten in place.
+        {"writable file in a closed folder", 0755, 0666, true},
+    };
+    for (const Writer& writer : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ": " + c.what);
+            TempDir dir;
+            ::chmod(dir.path().c_str(), 0755);
+            writeSource(dir);
+            dir.write("box/target.ini", "old content");
+            const std::string target = dir / "box/target.ini";
+            ::chmod(target.c_str(), c.fileMode);
+            ::chmod((dir / "box").c_str(), c.folderMode);
+            const auto result = test::asOrdinaryUser([&] { return writer.write(dir, target); });
+            if (!result)
+                GTEST_SKIP() << "cannot run as an ordinary user";
+            EXPECT_EQ(*result, c.written);
+            EXPECT_EQ(dir.read("box/target.ini"), c.written ? "new" : "old content");
+            EXPECT_EQ(modeOf(target), c.fileMode);
+            EXPECT_EQ(allNames(dir / "box"), std::vector<std::string>{"target.ini"});
+        }
+    }
+}
+
+TEST(FileSystem, ReplacedFilesKeepTheirModeAndLinksStayLinks) {
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        TempDir dir;
+        writeSource(dir, 0751);
+        dir.write("kept.map", "old");
+        ::chmod((dir / "kept.map").c_str(), 0640);
+        const bool root = ::geteuid() == 0;  // only root gives files away
+        if (root) {
+            ASSERT_EQ(::chown((dir / "kept.map").c_str(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(writer.write(dir, dir / "kept.map"));
+        EXPECT_EQ(dir.read("kept.map"), "new");
+        EXPECT_EQ(modeOf(dir / "kept.map"), 0640u);
+        struct stat owner {};
+        ASSERT_EQ(::stat((dir / "kept.map").c_str(), &owner), 0);
+        EXPECT_EQ(owner.st_uid, root ? 65534u : ::geteuid());
+        EXPECT_EQ(owner.st_gid, root ? 65534u : ::getegid());
+
+        // Relative links, a chain of two, and one whose target does not exist yet.
+        dir.write("real/castle.map", "old");
+        ASSERT_EQ(::symlink("real/castle.map", (dir / "link.map").c_str()), 0);
+        ASSERT_EQ(::symlink("link.map", (dir / "link2.map").c_str()), 0);
+        ASSERT_EQ(::symlink("real/new.map", (dir / "dangling.map").c_str()), 0);
+        for (const char* link : {"link.map", "link2.map"}) {
+            dir.write("real/castle.map", "old");
+            ASSERT_TRUE(writer.write(dir, dir / link)) << link;
+            EXPECT_TRUE(isLink(dir / link)) << link;
+            EXPECT_EQ(dir.read("real/castle.map"), "new") << link;
+        }
+        ASSERT_TRUE(writer.write(dir, dir / "dangling.map"));
+        EXPECT_TRUE(isLink(dir / "dangling.map"));
+        EXPECT_EQ(dir.read("real/new.map"), "new");
+        EXPECT_EQ(allNames(dir / "real"), (std::vector<std::string>{"castle.map", "new.map"}));
+
+        ASSERT_EQ(::symlink("loop-b", (dir / "loop-a").c_str()), 0);
+        ASSERT_EQ(::symlink("loop-a", (dir / "loop-b").c_str()), 0);
+        EXPECT_FALSE(writer.write(dir, dir / "loop-a"));
+        EXPECT_TRUE(isLink(dir / "loop-a"));
+    }
+    // A new copy takes the source's permission bits.
+    TempDir dir;
+    writeSource(dir, 0751);
+    ASSERT_TRUE(copyFile(dir / "source.txt", dir / "fresh.map"));
+    EXPECT_EQ(modeOf(dir / "fresh.map"), 0751u);
+}
+
+TEST(FileSystem, RefusesFifosDevicesAndFoldersAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.map").c_str(), 0666), 0);
+    dir.mkdir("folder.map");
+    dir.write("target.map", "keep");
+    for (const std::string& special : {dir / "pipe.map", dir / "folder.map",
+                                       std::string{"/dev/zero"}, std::string{"/dev/null"}}) {
+        SCOPED_TRACE(special);
+        EXPECT_FALSE(readFile(special).has_value());
+        EXPECT_FALSE(copyFile(special, dir / "target.map"));
+        EXPECT_EQ(dir.read("target.map"), "keep");
+    }
+    writeSource(dir);
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        EXPECT_FALSE(writer.write(dir, dir / "pipe.map"));
+        EXPECT_FALSE(writer.write(dir, dir / "folder.map"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "pipe.map").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(allNames(dir.path()),
+              (std::vector<std::string>{"folder.map", "pipe.map", "source.txt", "target.map"}));
+}
+
+TEST(FileSystem, RemovesOnlyTemporaryFilesNoWriterHolds) {
+    TempDir dir;
+    const std::string stale = ".vesk-0123456789abcdef.tmp";
+    const std::string held = ".vesk-00000000000000aa.tmp";
+    for (const std::string& name : {stale, held, std::string{".vesk-notes.txt"},
+                                    std::string{"castle001.map"}, std::string{".tmp"}}) {
+        dir.write(name, "x");
+    }
+    const int fd = ::open((dir / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(removeStaleTempFiles(dir.path()), 1u);
+    EXPECT_FALSE(dir.exists(stale));
+    EXPECT_EQ(allNames(dir.path()),
+              (std::vector<std::string>{".tmp", held, ".vesk-notes.txt", "castle001.map"}));
+    // Once its writer is gone, the file is stale too.
+    ::close(fd);
+    EXPECT_EQ(removeStaleTempFiles(dir.path()), 1u);
+    EXPECT_FALSE(dir.exists(held));
+    EXPECT_EQ(removeStaleTempFiles(dir / "missing"), 0u);
 }
 
 TEST(FileSystem, ListsMatchingOrdinaryFilesSortedWithoutCase) {

@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 #include <functional>
 #include <set>
@@ -225,6 +231,75 @@ TEST_F(StateFile, FailedWriteStopsTheSaveAtThatRow) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / "vesk.ini"));
     }
     EXPECT_FALSE(tmp.exists("VESK_WADS.cgf"));
+}
+
+// What a folder entry is: its type, and for a link where it points.
+std::string describe(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "missing";
+    if (S_ISLNK(st.st_mode)) {
+        std::array<char, 256> target{};
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        return "link to " +
+               std::string(target.data(), static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    }
+    return S_ISFIFO(st.st_mode) ? "fifo" : S_ISDIR(st.st_mode) ? "folder" : "file";
+}
+
+// Calls op and gives the message of the error it raises; "" for none.
+std::string errorOf(const std::function<void()>& op) {
+    try {
+        op();
+    } catch (const platform::Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(StateFile, FilesThatCannotBeReadAreNeitherReadWithoutEndNorReplaced) {
+    struct Case {
+        const char* file;
+        const char* kind;
+        std::function<void(const std::string& path)> make;
+        bool loadFails;  // the WAD list reports what it cannot read
+    };
+    const auto fifo = [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); };
+    const auto zero = [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); };
+    const auto folder = [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); };
+    const auto unreadable = [](const std::string& p) {
+        ASSERT_EQ(::symlink("/proc/self/mem", p.c_str()), 0);
+    };
+    const Case cases[] = {
+        {"vesk.ini", "fifo", fifo, false},
+        {"vesk.ini", "device", zero, false},
+        {"vesk.ini", "unreadable", unreadable, false},
+        {"VESK_WADS.cgf", "fifo", fifo, true},
+        {"VESK_WADS.cgf", "device", zero, true},
+        {"VESK_WADS.cgf", "folder", folder, false},
+        {"VESK_WADS.cgf", "unreadable", unreadable, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+        TempDir dir;
+        const std::string path = dir / c.file;
+        c.make(path);
+        const std::string before = describe(path);
+        FakeForm f = FakeForm::withNewWindowDefaults();
+        f.setText("edMAP", "kept");
+        core::Session s{f, dialogs, clipboard, timer, launcher};
+        s.programDir = dir.path() + "/";
+        const bool isIni = std::string(c.file) == "vesk.ini";
+
+        EXPECT_EQ(errorOf([&] { LoadStateFile(s); }),
+                  c.loadFails ? "Cannot open file " + path : "");
+        EXPECT_EQ(f.text("edMAP"), "kept");
+        // As at exit: the list it could not load is not written over the file.
+        f.setItems("listWAD", {"/wads/new.wad"});
+        EXPECT_EQ(errorOf([&] { SaveStateFile(s); }),
+                  (isIni ? "Unable to write to " : "Cannot create file ") + path);
+        EXPECT_EQ(describe(path), before);
+    }
 }
 
 }  // namespace

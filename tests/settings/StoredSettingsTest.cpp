@@ -1,4 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "SettingsFixture.h"
 #include "platform/Error.h"
@@ -12,6 +19,15 @@ using namespace settings;
 using StoredSettings = SettingsFixture;
 using Names = std::vector<std::string>;
 
+// Every name in a folder, hidden ones included.
+Names allNames(const std::string& folder) {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
     const std::pair<const char*, const char*> cases[] = {
         {"castle", "castle.stg"},
@@ -19,19 +35,26 @@ TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
         {"maps\\castle", "castle.stg"},
         {"../../castle", "castle.stg"},
         {"C:castle", "castle.stg"},
-        {"/tmp/", ".stg"},
-        {"maps\\", ".stg"},
         {" my set ", " my set .stg"},
+        {"a.", "a..stg"},
+        // Names that leave a hidden file, which the list could not show, give none.
+        {"/tmp/", ""},
+        {"maps\\", ""},
+        {".", ""},
+        {"..", ""},
+        {".foo", ""},
+        {"maps/.castle", ""},
     };
     for (const auto& [typed, file] : cases) {
         SCOPED_TRACE(typed);
         EXPECT_EQ(SettingsFileName(typed), file);
         dialogs.nameAnswers = {std::string(typed)};
         btnStoreClick(session);
-        EXPECT_TRUE(tmp.exists(file));
-        std::remove((tmp / file).c_str());
+        const auto written = allNames(tmp.path());
+        EXPECT_EQ(written, *file ? Names{file} : Names{});
+        for (const auto& name : written)
+            std::remove((tmp / name).c_str());
     }
-    EXPECT_EQ(platform::fs::listFiles(tmp.path(), "*"), Names{});
 }
 
 TEST_F(StoredSettings, StoreShowsTheNewFileAndSelectsTheFirst) {
@@ -76,16 +99,33 @@ TEST_F(StoredSettings, StoreOverAnExistingFileKeepsItsOtherKeys) {
 }
 
 TEST_F(StoredSettings, FailedWriteStopsTheStoreBeforeTheListIsRefreshed) {
-    tmp.mkdir("castle.stg");
-    form.setItems("listSettings", {"stale.stg"});
-    dialogs.nameAnswers = {"castle"};
-    try {
-        btnStoreClick(session);
-        FAIL() << "no error";
-    } catch (const platform::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / "castle.stg"));
+    // None of these is read or written: no wait for a FIFO's writer, no read
+    // without end.
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); }},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        const std::string name = std::string(kind) + ".stg";
+        make(tmp / name);
+        form.setItems("listSettings", {name});
+        form.setItemIndex("listSettings", 0);
+        form.setText("edChop", "64");
+        btnRetrieveClick(session);
+        EXPECT_EQ(form.text("edChop"), "64");
+
+        dialogs.nameAnswers = {kind};
+        try {
+            btnStoreClick(session);
+            FAIL() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / name));
+        }
+        EXPECT_EQ(form.items("listSettings"), Names{name});
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(tmp / name)));
     }
-    EXPECT_EQ(form.items("listSettings"), Names{"stale.stg"});
 }
 
 TEST_F(StoredSettings, LoadChangesTheToolOptionsOnly) {

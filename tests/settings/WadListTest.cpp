@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include "OrdinaryUser.h"
 #include "SettingsFixture.h"
 #include "platform/Error.h"
 #include "settings/WadListText.h"
@@ -77,6 +80,34 @@ TEST_F(WadList, FileFailuresThrowWithTheirMessages) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + (tmp / "other/VESK_WADS.cgf"));
     }
     EXPECT_EQ(form.items("listWAD"), Entries{"/wads/a.wad"});
+}
+
+TEST_F(WadList, AFileThatCouldNotBeLoadedIsNotReplaced) {
+    // Write-only: as a user without root's rights, it cannot be read but could
+    // be written.
+    tmp.write("VESK_WADS.cgf", "/wads/old.wad\r\n");
+    ::chmod(tmp.path().c_str(), 0777);
+    ::chmod((tmp / "VESK_WADS.cgf").c_str(), 0222);
+    const auto refused = asOrdinaryUser([this] {
+        const std::string path = tmp / "VESK_WADS.cgf";
+        std::string loadError, saveError;
+        try {
+            LoadWadList(session);
+        } catch (const platform::Error& e) {
+            loadError = e.what();
+        }
+        form.setItems("listWAD", {"/wads/new.wad"});
+        try {
+            SaveWadList(session);
+        } catch (const platform::Error& e) {
+            saveError = e.what();
+        }
+        return loadError == "Cannot open file " + path && saveError == "Cannot create file " + path;
+    });
+    if (!refused)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    EXPECT_TRUE(*refused);
+    EXPECT_EQ(tmp.read("VESK_WADS.cgf"), "/wads/old.wad\r\n");
 }
 
 TEST_F(WadList, AddAppendsAPickedFileUnlessListed) {

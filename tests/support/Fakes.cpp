@@ -32,6 +32,8 @@ std::optional<std::string> ScriptedDialogs::askSettingsName() {
 
 void ScriptedDialogs::message(const std::string& text) {
     messages.push_back(text);
+    if (whileMessageOpen)
+        whileMessageOpen();
 }
 
 bool ScriptedDialogs::confirm(const std::string& text, const std::string& caption) {

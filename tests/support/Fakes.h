@@ -33,6 +33,8 @@ public:
     // Runs while a confirmation is open, before it is answered: stands for
     // events such as timer ticks that the modal loop still delivers.
     std::function<void()> whileConfirmOpen;
+    // Runs while a message is open, before it is closed.
+    std::function<void()> whileMessageOpen;
 
     std::vector<FileRequest> fileRequests;
     int directoryRequests = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "VersionFixture.h"
 
@@ -158,6 +159,24 @@ TEST_F(AutoUpdate, ATickComparesARetypedMapWithTheStampOfTheListedOne) {
         EXPECT_EQ(tmp.exists(storePath("keep001.map", "keep")), c.taken);
         useMap();
     }
+}
+
+TEST_F(AutoUpdate, AWriteWhileUpdateWorksIsTakenByTheNextTick) {
+    // The editor file is a FIFO, so its copy fails and its message opens; the
+    // map is written again while the message is open.
+    ASSERT_EQ(::mkfifo(mapPath("castle.rmf").c_str(), 0666), 0);
+    bool written = false;
+    dialogs.whileMessageOpen = [&] {
+        if (!std::exchange(written, true))
+            writeAgain(kBaseSeconds + 120);
+    };
+    writeAgain(kBaseSeconds + 60);
+    timer.advance(kFiveMinutes);
+    EXPECT_EQ(dialogs.messages, (Names{"Error copying file"}));
+    EXPECT_EQ(stored("castle001.map"), "map at " + std::to_string(kBaseSeconds + 60) + ".0");
+    timer.advance(kFiveMinutes);
+    EXPECT_EQ(list(), (Names{"castle002", "castle001"}));
+    EXPECT_EQ(stored("castle002.map"), tmp.read("maps/castle.map"));
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "FileSizeLimit.h"
+#include "OrdinaryUser.h"
 #include "VersionFixture.h"
 
 namespace vesk::test {
@@ -128,6 +134,44 @@ TEST_F(RollBack, AFailedCopyLeavesTheMapWholeAndTheEditorFileIsStillRestored) {
     EXPECT_EQ(filesIn(tmp / "maps"), (Names{"castle.map", "castle.rmf"}));
 }
 
+TEST_F(RollBack, AProtectedMapIsKeptAndALinkedMapIsWrittenThrough) {
+    // As a user without root's rights: the map may not be written, its
+    // editor file may, and both folders are open.
+    ::chmod(tmp.path().c_str(), 0755);
+    ::chmod((tmp / "maps").c_str(), 0777);
+    ::chmod(mapPath("castle.map").c_str(), 0444);
+    ::chmod(mapPath("castle.rmf").c_str(), 0666);
+    select("castle002");
+    dialogs.confirmAnswers = {true};
+    const auto shown = asOrdinaryUser([this] {
+        btnVCRollbackClick(session);
+        return dialogs.messages == Names{"Error copying file"};
+    });
+    if (!shown)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(tmp.read("maps/castle.map"), "current map");
+    EXPECT_EQ(tmp.read("maps/castle.rmf"), "rmf 2");
+    EXPECT_EQ(filesIn(tmp / "maps"), (Names{"castle.map", "castle.rmf"}));
+
+    // Both files as links into another folder: the links stay, their targets
+    // get the version.
+    tmp.write("real/castle.map", "linked map");
+    tmp.write("real/castle.rmf", "linked rmf");
+    for (const char* name : {"castle.map", "castle.rmf"}) {
+        stdfs::remove(mapPath(name));
+        stdfs::create_symlink(stdfs::path("../real") / name, mapPath(name));
+    }
+    RefreshVersionList(session);
+    select("castle003");
+    dialogs.confirmAnswers = {true};
+    btnVCRollbackClick(session);
+    for (const char* name : {"castle.map", "castle.rmf"})
+        EXPECT_TRUE(stdfs::is_symlink(mapPath(name))) << name;
+    EXPECT_EQ(tmp.read("real/castle.map"), "map 3");
+    EXPECT_EQ(tmp.read("real/castle.rmf"), "rmf 3");
+}
+
 TEST_F(RollBack, AMapNamedInCapitalsIsVersionedAndRestoredUnderItsOwnNames) {
     writeMap("Castle.MAP", "map one");
     writeMap("Castle.RMF", "rmf one");
@@ -204,6 +248,28 @@ TEST_F(Clear, ConfirmedDeletesEveryVersionFileByNumberAndThenTheFolder) {
 
     btnVCUpdateClick(session);
     EXPECT_EQ(list(), (Names{"castle001"}));
+}
+
+TEST_F(Clear, TemporaryFilesOfDeadWritersGoAndThenTheFolder) {
+    // A copy killed midway left its temporary file; a live writer holds its own.
+    const std::string stale = ".vesk-0123456789abcdef.tmp";
+    const std::string held = ".vesk-00000000000000aa.tmp";
+    storeFile(stale, "half a copy");
+    storeFile(held, "a copy under way");
+    const int writer = ::open((tmp / storePath(held)).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    RefreshVersionList(session);
+    EXPECT_EQ(list(), allThree);
+    EXPECT_FALSE(isStored(stale));
+
+    dialogs.confirmAnswers = {true, true};
+    btnVCClearClick(session);
+    EXPECT_EQ(filesIn(tmp / "prog/vc/castle"), (Names{held}));
+    ::close(writer);
+    storeFile(stale, "half a copy");
+    btnVCClearClick(session);
+    EXPECT_FALSE(tmp.exists("prog/vc/castle"));
 }
 
 TEST_F(Clear, AFileOfAnotherNameKeepsTheFolder) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +138,59 @@ TEST_F(TakeVersion, CopyFileOrWarnReplacesTheTargetOrSaysSo) {
     CopyFileOrWarn(session, tmp / "missing", tmp / "b");
     EXPECT_EQ(dialogs.messages, (Names{"Error copying file"}));
     EXPECT_EQ(tmp.read("b"), "source");
+}
+
+TEST_F(TakeVersion, AFifoIsCopiedAsAFailureAndLeavesNoEmptyVersion) {
+    ASSERT_EQ(::mkfifo(mapPath("pipe.map").c_str(), 0666), 0);
+    writeMap("castle.map", "map");
+    ASSERT_EQ(::mkfifo(mapPath("castle.rmf").c_str(), 0666), 0);
+    useMap("pipe.map");
+    btnVCUpdateClick(session);
+    EXPECT_EQ(dialogs.messages, (Names{"Error copying file"}));
+    EXPECT_TRUE(stdfs::is_empty(tmp / "prog/vc/pipe"));
+    EXPECT_TRUE(list().empty());
+
+    dialogs.messages.clear();
+    useMap();
+    btnVCUpdateClick(session);
+    EXPECT_EQ(dialogs.messages, (Names{"Error copying file"}));
+    EXPECT_EQ(stored("castle001.map"), "map");
+    EXPECT_FALSE(isStored("castle001.rmf"));
+}
+
+TEST_F(TakeVersion, AMapNameThatKeysNoFolderOfItsOwnWritesNothing) {
+    // ".map" has no name; "..map" and "...map" would key the store's root and
+    // the program's folder. Version-like files planted there stay untouched.
+    const struct {
+        const char* map;
+        const char* name;
+    } cases[] = {{".map", ""}, {"..map", "."}, {"...map", ".."}};
+    tmp.write("prog/..001.map", "planted");
+    tmp.write("prog/vc/.001.map", "planted");
+    tmp.write("prog/vc/001.map", "planted");
+    const auto everything = [this] {
+        Names names;
+        for (const auto& entry : stdfs::recursive_directory_iterator(tmp / "prog"))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const Names before = everything();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        dialogs.messages.clear();
+        writeMap(c.map, "map");
+        writeMap(std::string(c.map).replace(std::string(c.map).size() - 3, 3, "rmf"), "rmf");
+        useMap(c.map);
+        btnVCUpdateClick(session);
+        EXPECT_EQ(dialogs.messages,
+                  (Names{"Could not create directory\n" + tmp / "prog/vc/" + c.name}));
+        EXPECT_TRUE(list().empty());
+        dialogs.confirmAnswers = {true};
+        btnVCClearClick(session);
+        EXPECT_TRUE(dialogs.confirmations.empty());
+        EXPECT_EQ(everything(), before);
+    }
 }
 
 }  // namespace
