@@ -21,6 +21,7 @@
 #include "handlers/Browse.h"
 #include "handlers/StartUp.h"
 #include "platform/FileSystem.h"
+#include "platform/InstallLayout.h"
 #include "platform/ShellLauncher.h"
 #include "settings/StateFile.h"
 #include "versions/VersionControl.h"
@@ -128,9 +129,8 @@ void TformMain::createServices(Environment& environment) {
     }
     platform::Launcher* launcher = environment.launcher;
     if (launcher == nullptr) {
-        const std::string runner =
-            (QCoreApplication::applicationDirPath() + "/vesk-batch").toStdString();
-        ownLauncher_ = std::make_unique<platform::ShellLauncher>(runner);
+        ownLauncher_ = std::make_unique<platform::ShellLauncher>(
+            platform::batchRunnerFor(platform::fs::executablePath()));
         launcher = ownLauncher_.get();
     }
     timer_ = std::make_unique<QtTimer>();

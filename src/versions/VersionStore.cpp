@@ -5,15 +5,15 @@
 
 namespace vesk::versions {
 
-VersionStore::VersionStore(const platform::PathRules& rules, const std::string& programDir,
-                           std::string mapName)
+VersionStore::VersionStore(const platform::PathRules& rules, std::string root, std::string mapName)
     : rules_(rules),
       mapName_(std::move(mapName)),
-      root_(programDir + "vc"),
+      root_(std::move(root)),
       folder_(rules_.join(root_, mapName_)) {}
 
 VersionStore VersionStore::ofSession(const core::Session& s) {
-    return VersionStore(s.rules, s.programDir, s.vc.mapName);
+    return VersionStore(s.rules, s.storeRoot.empty() ? s.programDir + "vc" : s.storeRoot,
+                        s.vc.mapName);
 }
 
 std::string VersionStore::numberText(int number) {
