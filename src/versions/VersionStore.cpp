@@ -5,15 +5,26 @@
 
 namespace vesk::versions {
 
-VersionStore::VersionStore(const platform::PathRules& rules, std::string root, std::string mapName)
+VersionStore::VersionStore(const platform::PathRules& rules, const std::string& programDir,
+                           std::string mapName)
     : rules_(rules),
       mapName_(std::move(mapName)),
-      root_(std::move(root)),
+      root_(programDir + "vc"),
       folder_(rules_.join(root_, mapName_)) {}
 
+VersionStore VersionStore::withRoot(const platform::PathRules& rules, std::string root,
+                                    std::string mapName) {
+    VersionStore store(rules, std::string{}, std::move(mapName));
+    store.root_ = std::move(root);
+    store.folder_ = store.rules_.join(store.root_, store.mapName_);
+    return store;
+}
+
 VersionStore VersionStore::ofSession(const core::Session& s) {
-    return VersionStore(s.rules, s.storeRoot.empty() ? s.programDir + "vc" : s.storeRoot,
-                        s.vc.mapName);
+    // Start-up sets the root; a session made without it keeps "vc" in programDir.
+    if (s.storeRoot.empty())
+        return VersionStore(s.rules, s.programDir, s.vc.mapName);
+    return withRoot(s.rules, s.storeRoot, s.vc.mapName);
 }
 
 std::string VersionStore::numberText(int number) {

@@ -11,12 +11,16 @@ namespace vesk::versions {
 inline constexpr int kFirstVersion = 1;
 inline constexpr int kLastVersion = 999;
 
-// Names in the store of numbered map copies: the root (normally "vc" in the
-// program's folder), one folder per map name, and in it the map name with a three-digit
+// Names in the store of numbered map copies: the root "vc" in the program's
+// folder, one folder per map name, and in it the map name with a three-digit
 // number and ".map" or ".rmf". It only builds paths; it never touches disk.
 class VersionStore {
 public:
-    VersionStore(const platform::PathRules& rules, std::string root, std::string mapName);
+    VersionStore(const platform::PathRules& rules, const std::string& programDir,
+                 std::string mapName);
+    // A store whose root is given whole rather than as "vc" in a folder.
+    static VersionStore withRoot(const platform::PathRules& rules, std::string root,
+                                 std::string mapName);
     // The store of the map that the last refresh of the version list saw.
     static VersionStore ofSession(const core::Session& s);
 
