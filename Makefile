@@ -1,10 +1,11 @@
 # Two commands: `make run` and `make test`. Both install what is missing first.
+# `make package` builds the Debian package vesk_<version>_amd64.deb in $(BUILD).
 BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package clean
 
 all: build
 
@@ -12,7 +13,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -24,6 +25,13 @@ run: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 300
+
+# The programs and the files the install adds, without the tests, then the
+# package; its dependencies come from dpkg-shlibdeps.
+package: configure
+	@./scripts/install-deps.sh dpkg-dev file
+	cmake --build $(BUILD) -j$(JOBS) --target vesk vesk-batch vesk_install_files
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running VESK need,
-# when any of them is missing. Uses apt-get as root, or through sudo.
+# when any of them is missing, and the packages named as arguments (those that
+# building the Debian package or checking it needs). Uses apt-get as root, or
+# through sudo.
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xterm)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xterm "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

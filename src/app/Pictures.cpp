@@ -31,26 +31,28 @@ void sheet(QPainter& p, const QRectF& r) {
 
 }  // namespace
 
+void paintProgramIcon(QPainter& p, int size) {
+    const qreal s = size;
+    QLinearGradient g(0, 0, 0, s);
+    g.setColorAt(0, QColor(40, 90, 200));
+    g.setColorAt(1, QColor(10, 30, 90));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s / 6, s / 6);
+    // A block being cut into a brush: the compile at a glance.
+    QPainterPath v;
+    v.moveTo(s * 0.2, s * 0.22);
+    v.lineTo(s * 0.5, s * 0.8);
+    v.lineTo(s * 0.8, s * 0.22);
+    p.setPen(QPen(QColor(255, 200, 40), s / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(v);
+}
+
 QIcon programIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64}) {
-        icon.addPixmap(draw(size, [size](QPainter& p) {
-            const qreal s = size;
-            QLinearGradient g(0, 0, 0, s);
-            g.setColorAt(0, QColor(40, 90, 200));
-            g.setColorAt(1, QColor(10, 30, 90));
-            p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s / 6, s / 6);
-            // A block being cut into a brush: the compile at a glance.
-            QPainterPath v;
-            v.moveTo(s * 0.2, s * 0.22);
-            v.lineTo(s * 0.5, s * 0.8);
-            v.lineTo(s * 0.8, s * 0.22);
-            p.setPen(QPen(QColor(255, 200, 40), s / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(v);
-        }));
+        icon.addPixmap(draw(size, [size](QPainter& p) { paintProgramIcon(p, size); }));
     }
     return icon;
 }

@@ -23,6 +23,7 @@
 #include "handlers/Browse.h"
 #include "handlers/StartUp.h"
 #include "platform/FileSystem.h"
+#include "platform/InstallLayout.h"
 #include "platform/ShellLauncher.h"
 #include "settings/StateFile.h"
 #include "versions/VersionControl.h"
@@ -164,10 +165,8 @@ void TformMain::createServices(Environment& environment) {
     }
     platform::Launcher* launcher = environment.launcher;
     if (launcher == nullptr) {
-        // The batch runner lives beside the running program.
-        const std::string self = platform::fs::executablePath();
-        const std::string runner = self.substr(0, self.rfind('/') + 1) + "vesk-batch";
-        ownLauncher_ = std::make_unique<platform::ShellLauncher>(runner);
+        ownLauncher_ = std::make_unique<platform::ShellLauncher>(
+            platform::batchRunnerFor(platform::fs::executablePath()));
         launcher = ownLauncher_.get();
     }
     timer_ = std::make_unique<QtTimer>();

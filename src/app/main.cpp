@@ -6,8 +6,9 @@
 #include "app/QuitOnSignal.h"
 #include "app/TformMain.h"
 
-// Command-line arguments are not read: the program keeps everything in the
-// folder of its executable and in its window.
+// Command-line arguments are not read: the program keeps everything in its
+// window and in the folder of its executable (or the user's folders when
+// installed).
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("VESK");

@@ -43,7 +43,12 @@ struct Session {
     platform::Launcher& launcher;   // the shell launcher behind ShellOpen
 
     platform::PathRules rules = platform::PathRules::native();
-    std::string programDir;         // the executable's folder, with a trailing separator
+    // The folder of the state file, the WAD list and the stored settings, with
+    // a trailing separator: the executable's folder, or the user's config
+    // folder when installed. Start-up decides it.
+    std::string programDir;
+    // The version store's root, decided with programDir; empty: "vc" in programDir.
+    std::string storeRoot;
     ToolNames toolNames{};
     VersionListState vc;
 

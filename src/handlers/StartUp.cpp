@@ -7,11 +7,21 @@
 namespace vesk::handlers {
 
 void FormCreate(core::Session& s, const std::string& executablePath) {
-    s.programDir = s.rules.folderPart(executablePath);
-    const std::string storeRoot = s.programDir + "vc";
-    if (!platform::fs::dirExists(storeRoot)) {
-        // A failure is not reported: version control meets the missing folder itself.
-        platform::fs::createDirectory(storeRoot);
+    FormCreate(s, platform::dataFoldersFor(executablePath));
+}
+
+void FormCreate(core::Session& s, const platform::DataFolders& folders) {
+    s.programDir = folders.programDir;
+    s.storeRoot = folders.storeRoot;
+    // Failures are not reported here: saving the state file and version
+    // control meet a missing folder themselves.
+    if (!folders.portable)
+        platform::makeFolders(s.programDir);
+    if (!platform::fs::dirExists(s.storeRoot)) {
+        if (folders.portable)
+            platform::fs::createDirectory(s.storeRoot);
+        else
+            platform::makeFolders(s.storeRoot);
     }
     settings::RefreshSettingsList(s);
     s.toolNames = core::defaultToolNames();

@@ -12,8 +12,19 @@ VersionStore::VersionStore(const platform::PathRules& rules, const std::string& 
       root_(programDir + "vc"),
       folder_(rules_.join(root_, mapName_)) {}
 
+VersionStore VersionStore::withRoot(const platform::PathRules& rules, std::string root,
+                                    std::string mapName) {
+    VersionStore store(rules, std::string{}, std::move(mapName));
+    store.root_ = std::move(root);
+    store.folder_ = store.rules_.join(store.root_, store.mapName_);
+    return store;
+}
+
 VersionStore VersionStore::ofSession(const core::Session& s) {
-    return VersionStore(s.rules, s.programDir, s.vc.mapName);
+    // Start-up sets the root; a session made without it keeps "vc" in programDir.
+    if (s.storeRoot.empty())
+        return VersionStore(s.rules, s.programDir, s.vc.mapName);
+    return withRoot(s.rules, s.storeRoot, s.vc.mapName);
 }
 
 bool VersionStore::hasOwnFolder() const {

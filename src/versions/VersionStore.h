@@ -18,6 +18,9 @@ class VersionStore {
 public:
     VersionStore(const platform::PathRules& rules, const std::string& programDir,
                  std::string mapName);
+    // A store whose root is given whole rather than as "vc" in a folder.
+    static VersionStore withRoot(const platform::PathRules& rules, std::string root,
+                                 std::string mapName);
     // The store of the map that the last refresh of the version list saw.
     static VersionStore ofSession(const core::Session& s);
 
