@@ -9,6 +9,7 @@
 #include "FakeForm.h"
 #include "Fakes.h"
 #include "TempDir.h"
+#include "handlers/SettingsLoad.h"
 #include "settings/StateFile.h"
 
 namespace {
@@ -63,7 +64,7 @@ void SaveLoadUnchanged(benchmark::State& state) {
     settings::SaveStateFile(s.session);
     for (auto _ : state) {
         settings::SaveStateFile(s.session);
-        settings::LoadStateFile(s.session);
+        handlers::LoadStateFile(s.session);
     }
 }
 BENCHMARK(SaveLoadUnchanged);
@@ -78,7 +79,7 @@ void SaveLoadAllChanged(benchmark::State& state) {
         s.changeEverything(++round);
         state.ResumeTiming();
         settings::SaveStateFile(s.session);
-        settings::LoadStateFile(s.session);
+        handlers::LoadStateFile(s.session);
     }
 }
 BENCHMARK(SaveLoadAllChanged);

@@ -21,6 +21,7 @@
 #include "compile/CommandLines.h"
 #include "editors/Editors.h"
 #include "handlers/Browse.h"
+#include "handlers/SettingsLoad.h"
 #include "handlers/StartUp.h"
 #include "platform/FileSystem.h"
 #include "platform/InstallLayout.h"
@@ -100,7 +101,7 @@ constexpr ClickHandler kClickHandlers[] = {
     {"btnHalfLife", compile::btnHalfLifeClick},
     {"btnWorldcraft", compile::btnWorldcraftClick},
     {"btnVC", versions::btnVCClick},
-    {"btnZHLT", settings::btnZHLTClick},
+    {"btnZHLT", handlers::btnZHLTClick},
     {"btnVCUpdate", versions::btnVCUpdateClick},
     {"btnVCRollback", versions::btnVCRollbackClick},
     {"btnVCDelete", versions::btnVCDeleteClick},
@@ -108,7 +109,7 @@ constexpr ClickHandler kClickHandlers[] = {
     {"btnVCRefresh", versions::btnVCRefreshClick},
     {"btnVCClear", versions::btnVCClearClick},
     {"btnStore", settings::btnStoreClick},
-    {"btnRetrieve", settings::btnRetrieveClick},
+    {"btnRetrieve", handlers::btnRetrieveClick},
     {"btnSetDel", settings::btnSetDelClick},
     {"btnWADAdd", settings::btnWADAddClick},
     {"btnWADDel", settings::btnWADDelClick},

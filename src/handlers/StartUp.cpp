@@ -1,5 +1,6 @@
 #include "handlers/StartUp.h"
 
+#include "handlers/SettingsLoad.h"
 #include "platform/FileSystem.h"
 #include "settings/StateFile.h"
 #include "versions/VersionControl.h"
@@ -25,7 +26,7 @@ void FormCreate(core::Session& s, const platform::DataFolders& folders) {
     }
     settings::RefreshSettingsList(s);
     s.toolNames = core::defaultToolNames();
-    settings::LoadStateFile(s);
+    LoadStateFile(s);
     versions::RefreshVersionList(s);
 }
 

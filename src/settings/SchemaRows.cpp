@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "settings/ParameterSchema.h"
-#include "versions/VersionControl.h"
-
 namespace vesk::settings {
 namespace {
 
@@ -28,24 +25,24 @@ void saveRow(core::Session& s, platform::IniFile& ini, const SchemaRow& row) {
     }
 }
 
-void loadBool(core::Session& s, platform::IniFile& ini, const SchemaRow& row) {
+void loadBool(core::Session& s, platform::IniFile& ini, const SchemaRow& row,
+              const RowChanged& changed) {
     const bool was = s.form.checked(row.control);
     const bool now = ini.readBool(row.section, row.key, was);
     if (now == was)
         return;
     s.form.setChecked(row.control, now);
-    if (row.control == "btnVC")
-        versions::btnVCClick(s);
+    changed(row);
 }
 
-void loadInteger(core::Session& s, platform::IniFile& ini, const SchemaRow& row) {
+void loadInteger(core::Session& s, platform::IniFile& ini, const SchemaRow& row,
+                 const RowChanged& changed) {
     const int read = ini.readInteger(row.section, row.key, kTimerDefault);
     const int now = std::clamp(read, kTimerMin, kTimerMax);
     if (now == s.form.position(row.control))
         return;
     s.form.setPosition(row.control, now);
-    // The edit beside the spinner shows the new number; its change handler runs.
-    versions::edVCTimerChange(s);
+    changed(row);
 }
 
 }  // namespace
@@ -56,20 +53,21 @@ void SaveRows(core::Session& s, platform::IniFile& ini, std::size_t count) {
         saveRow(s, ini, row);
 }
 
-void LoadRows(core::Session& s, platform::IniFile& ini, std::size_t count) {
+void LoadRows(core::Session& s, platform::IniFile& ini, std::size_t count,
+              const RowChanged& changed) {
     const auto rows = ParameterSchema();
     for (const std::size_t i : LoadOrder(count)) {
         const SchemaRow& row = rows[i];
         switch (row.kind) {
             case ValueKind::Bool:
-                loadBool(s, ini, row);
+                loadBool(s, ini, row, changed);
                 break;
             case ValueKind::Text:
                 s.form.setText(row.control,
                                ini.readString(row.section, row.key, s.form.text(row.control)));
                 break;
             case ValueKind::Integer:
-                loadInteger(s, ini, row);
+                loadInteger(s, ini, row, changed);
                 break;
         }
     }

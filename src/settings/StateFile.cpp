@@ -5,7 +5,6 @@
 
 #include "platform/IniFile.h"
 #include "settings/SchemaRows.h"
-#include "versions/VersionControl.h"
 
 namespace vesk::settings {
 namespace {
@@ -33,17 +32,11 @@ void SaveStateFile(core::Session& s) {
     SaveWadList(s);
 }
 
-void LoadStateFile(core::Session& s) {
+void readStateFile(core::Session& s, const RowChanged& changed) {
     auto ini = stateFile(s);
-    LoadRows(s, ini, ParameterSchema().size());
+    LoadRows(s, ini, ParameterSchema().size(), changed);
     chooseToolNames(s, ini);
     LoadWadList(s);
-    versions::ApplyVcState(s);
-}
-
-void btnZHLTClick(core::Session& s) {
-    SaveStateFile(s);
-    LoadStateFile(s);
 }
 
 }  // namespace vesk::settings

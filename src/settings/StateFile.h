@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "settings/ParameterSchema.h"
+#include "settings/SchemaRows.h"
 #include "settings/StoredSettings.h"
 #include "settings/WadList.h"
 
@@ -11,11 +12,10 @@ namespace vesk::settings {
 
 // Writes every schema row into the state file, then the WAD list.
 void SaveStateFile(core::Session& s);
-// Reads every schema row back, chooses the tool names, loads the WAD list and
-// applies the version-control state.
-void LoadStateFile(core::Session& s);
-// The ZHLT switch: saves the state file and loads it again, which takes the
-// tool names of the set the check box now selects.
-void btnZHLTClick(core::Session& s);
+// Reads every schema row back (reporting each changed check box or spinner to
+// changed), chooses the tool names of the set btnZHLT selects and loads the
+// WAD list. The whole load, with the version-control state, is
+// handlers::LoadStateFile.
+void readStateFile(core::Session& s, const RowChanged& changed);
 
 }  // namespace vesk::settings

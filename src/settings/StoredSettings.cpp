@@ -4,23 +4,21 @@
 #include "platform/IniFile.h"
 #include "settings/ParameterSchema.h"
 #include "settings/SchemaRows.h"
-#include "versions/VersionControl.h"
 
 namespace vesk::settings {
 namespace {
 
 constexpr const char* kList = "listSettings";
 
-// The full path of the selected entry; empty when none is selected.
-std::string selectedPath(const core::Session& s) {
+}  // namespace
+
+std::string selectedSettingsFile(const core::Session& s) {
     const int index = s.form.itemIndex(kList);
     const auto items = s.form.items(kList);
     if (index < 0 || index >= static_cast<int>(items.size()))
         return {};
     return s.programDir + items[static_cast<size_t>(index)];
 }
-
-}  // namespace
 
 std::string SettingsFileName(const std::string& typedName) {
     // Every separator of either platform counts, so that no typed name
@@ -48,20 +46,13 @@ void SaveSettingsFile(core::Session& s, const std::string& path) {
     RefreshSettingsList(s);
 }
 
-void LoadSettingsFile(core::Session& s, const std::string& path) {
+void readSettingsFile(core::Session& s, const std::string& path, const RowChanged& changed) {
     platform::IniFile ini{path};
-    LoadRows(s, ini, kToolRowCount);
-    versions::ApplyVcState(s);
-}
-
-void btnRetrieveClick(core::Session& s) {
-    const std::string path = selectedPath(s);
-    if (!path.empty())
-        LoadSettingsFile(s, path);
+    LoadRows(s, ini, kToolRowCount, changed);
 }
 
 void btnSetDelClick(core::Session& s) {
-    const std::string path = selectedPath(s);
+    const std::string path = selectedSettingsFile(s);
     if (path.empty() || !platform::fs::fileExists(path))
         return;
     // A deletion that fails is not reported; the refreshed list shows the truth.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "SettingsFixture.h"
+#include "handlers/SettingsLoad.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
@@ -17,6 +18,7 @@ namespace vesk::test {
 namespace {
 
 using namespace settings;
+using namespace handlers;
 using StateFile = SettingsFixture;
 
 TEST_F(StateFile, SchemaBindsEachControlOnceAndEachKeyOncePerSection) {

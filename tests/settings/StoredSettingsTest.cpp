@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "SettingsFixture.h"
+#include "handlers/SettingsLoad.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
@@ -16,6 +17,7 @@ namespace vesk::test {
 namespace {
 
 using namespace settings;
+using namespace handlers;
 using StoredSettings = SettingsFixture;
 using Names = std::vector<std::string>;
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
+#include "handlers/SettingsLoad.h"
 #include "platform/Error.h"
 
 namespace vesk::test {
 namespace {
 
 using namespace settings;
+using namespace handlers;
 using ToolSet = SettingsFixture;
 
 const std::string kTools =
