@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "settings/ParameterSchema.h"
+
 namespace vesk::settings {
 namespace {
 
