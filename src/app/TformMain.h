@@ -48,25 +48,29 @@ public:
     // The control of that name, or nullptr.
     QWidget* control(std::string_view name) const;
 
-    // Form
-    bool checked(std::string_view control) const override;
-    void setChecked(std::string_view control, bool value) override;
-    std::string text(std::string_view control) const override;
-    void setText(std::string_view control, std::string_view value) override;
-    std::vector<std::string> items(std::string_view control) const override;
-    void setItems(std::string_view control, const std::vector<std::string>& items) override;
-    void addItem(std::string_view control, std::string_view item) override;
-    void removeItem(std::string_view control, int index) override;
-    int itemIndex(std::string_view control) const override;
-    void setItemIndex(std::string_view control, int index) override;
-    int position(std::string_view control) const override;
-    void setPosition(std::string_view control, int value) override;
-    bool enabled(std::string_view control) const override;
-    void setEnabled(std::string_view control, bool value) override;
-    std::string selectedText(std::string_view control) const override;
-    void replaceSelection(std::string_view control, std::string_view text) override;
+    QWidget* control(const core::ControlInfo& c) const { return control(c.name()); }
+    // Form's setEnabled, not QWidget's, for a call on the window.
+    using core::Form::setEnabled;
 
 protected:
+    // Form, keyed by the control's name
+    bool readChecked(const core::ControlInfo& control) const override;
+    void writeChecked(const core::ControlInfo& control, bool value) override;
+    std::string readText(const core::ControlInfo& control) const override;
+    void writeText(const core::ControlInfo& control, std::string_view value) override;
+    std::vector<std::string> readItems(const core::ControlInfo& control) const override;
+    void writeItems(const core::ControlInfo& control, const std::vector<std::string>& items) override;
+    void appendItem(const core::ControlInfo& control, std::string_view item) override;
+    void eraseItem(const core::ControlInfo& control, int index) override;
+    int readItemIndex(const core::ControlInfo& control) const override;
+    void writeItemIndex(const core::ControlInfo& control, int index) override;
+    int readPosition(const core::ControlInfo& control) const override;
+    void writePosition(const core::ControlInfo& control, int value) override;
+    bool readEnabled(const core::ControlInfo& control) const override;
+    void writeEnabled(const core::ControlInfo& control, bool value) override;
+    std::string readSelection(const core::ControlInfo& control) const override;
+    void writeSelection(const core::ControlInfo& control, std::string_view text) override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -115,6 +119,10 @@ private:
 
     template <class T>
     T* find(std::string_view name) const;
+    template <class T>
+    T* find(const core::ControlInfo& c) const {
+        return find<T>(c.name());
+    }
 
     // Runs an operation; an error escaping it is shown in the error box.
     void run(Operation operation);

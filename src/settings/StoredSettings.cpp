@@ -9,7 +9,7 @@
 namespace vesk::settings {
 namespace {
 
-constexpr const char* kList = "listSettings";
+constexpr core::Control<core::List> kList = controls::listSettings;
 
 // The full path of the selected entry; empty when none is selected.
 std::string selectedPath(const core::Session& s) {
