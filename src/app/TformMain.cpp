@@ -228,6 +228,11 @@ QWidget* TformMain::add(QWidget* widget, const char* name) {
     return widget;
 }
 
+QWidget* TformMain::add(QWidget* widget, const core::ControlInfo& control) {
+    const std::string name{control.name()};
+    return add(widget, name.c_str());
+}
+
 QWidget* TformMain::control(std::string_view name) const {
     const auto it = controls_.find(std::string{name});
     return it == controls_.end() ? nullptr : it->second;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 #include "core/Form.h"
 #include "core/Session.h"
@@ -90,7 +91,7 @@ private:
 
     // One option of a tool: a check box, or an edit under its label.
     struct OptionControl {
-        const char* name;
+        std::variant<core::Control<core::Check>, core::Control<core::Edit>> control;
         const char* caption;
         const char* label;  // the edit's label; nullptr for a check box
         bool blue;          // an option that only the ZHLT tools take
@@ -99,21 +100,27 @@ private:
         int width = 0;  // an edit's width
     };
     void addOptions(QWidget* group, std::initializer_list<OptionControl> options);
-    void createEditorBar(QWidget* parent, int y, std::array<const char*, 5> names,
+    void createEditorBar(QWidget* parent, int y, std::array<core::Control<core::Button>, 5> names,
                          std::array<const char*, 5> hints);
 
     // Control factories: each names the widget and registers it.
     QWidget* add(QWidget* widget, const char* name);
+    QWidget* add(QWidget* widget, const core::ControlInfo& control);
     QLabel* addLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry);
-    QLineEdit* addEdit(QWidget* parent, const char* name, QRect geometry, QLabel* label);
-    QCheckBox* addCheck(QWidget* parent, const char* name, const QString& caption, QRect geometry);
-    QToolButton* addButton(QWidget* parent, const char* name, const QString& caption,
-                           const QString& hint, QRect geometry);
-    QToolButton* addPictureButton(QWidget* parent, const char* name, const QIcon& icon,
-                                  const QString& hint, QRect geometry);
-    QToolButton* addToggle(QWidget* parent, const char* name, const QString& caption,
-                           const QString& hint, QRect geometry);
-    QListWidget* addList(QWidget* parent, const char* name, QRect geometry,
+    // The controls of the catalogue start in their new-window state.
+    QLineEdit* addEdit(QWidget* parent, core::Control<core::Edit> control, QRect geometry,
+                       QLabel* label);
+    QCheckBox* addCheck(QWidget* parent, core::Control<core::Check> control,
+                        const QString& caption, QRect geometry);
+    QToolButton* newButton(QWidget* parent, const core::ControlInfo& control,
+                           const QString& caption, const QString& hint, QRect geometry);
+    QToolButton* addButton(QWidget* parent, core::Control<core::Button> control,
+                           const QString& caption, const QString& hint, QRect geometry);
+    QToolButton* addPictureButton(QWidget* parent, core::Control<core::Button> control,
+                                  const QIcon& icon, const QString& hint, QRect geometry);
+    QToolButton* addToggle(QWidget* parent, core::Control<core::Toggle> control,
+                           const QString& caption, const QString& hint, QRect geometry);
+    QListWidget* addList(QWidget* parent, core::Control<core::List> control, QRect geometry,
                          const QString& accessibleName);
     QGroupBox* addGroup(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 

@@ -51,7 +51,7 @@ class Access : public MainWindowFixture {};
 
 TEST_F(Access, EveryWayOfSwitchingRunsTheSwitchsOperation) {
     const struct {
-        const char* control;
+        core::SwitchControl control;
         std::function<bool(app::TformMain&)> before, after;  // the operation's effect
     } switches[] = {
         {controls::btnVC,
@@ -70,11 +70,11 @@ TEST_F(Access, EveryWayOfSwitchingRunsTheSwitchsOperation) {
     };
     for (const Via via : {Via::Mouse, Via::Space, Via::AccessibleToggle}) {
         for (const auto& s : switches) {
-            SCOPED_TRACE(testing::Message() << s.control << " via " << int(via));
+            SCOPED_TRACE(testing::Message() << s.control.info() << " via " << int(via));
             closeWindow();
             std::filesystem::remove(programDir / "vesk.ini");
             auto& w = window();
-            auto* button = control<QAbstractButton>(s.control);
+            auto* button = control<QAbstractButton>(s.control.info());
             ASSERT_TRUE(s.before(w));
             const bool was = button->isChecked();
             change(button, via);
@@ -148,8 +148,10 @@ TEST_F(Access, DisabledControlsLoseTheirCaptionColours) {
         if (c->testAttribute(Qt::WA_SetPalette))
             coloured << c;
     }
-    for (const auto name : {controls::btnVCDelete, controls::btnVCClear, controls::btnVCUpdate, controls::btnQCSG, "Label20"})
-        ASSERT_TRUE(coloured.contains(w.control(name))) << name;
+    for (const WidgetName name : std::initializer_list<WidgetName>{
+             controls::btnVCDelete, controls::btnVCClear, controls::btnVCUpdate, controls::btnQCSG,
+             "Label20"})
+        ASSERT_TRUE(coloured.contains(w.control(name.name))) << name;
 
     for (QWidget* c : coloured) {
         const QPalette standard = QApplication::palette(c);

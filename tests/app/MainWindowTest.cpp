@@ -23,7 +23,7 @@ enum class Kind { Label, Edit, Check, Toggle, Button, List, Group, Area, Spinner
 // One control as the window must show it. For an edit, caption is its
 // label's text and label the label's name.
 struct Expected {
-    const char* name;
+    WidgetName name;
     Kind kind;
     const char* caption = "";
     const char* hint = "";
@@ -199,9 +199,9 @@ class MainWindow : public MainWindowFixture {};
 TEST_F(MainWindow, ShowsEveryControlWithItsKindCaptionHintAndDefault) {
     for (const Expected& e : kControls) {
         SCOPED_TRACE(e.name);
-        QWidget* w = window().control(e.name);
+        QWidget* w = window().control(e.name.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->objectName(), e.name);
+        EXPECT_EQ(w->objectName().toStdString(), e.name.name);
         EXPECT_TRUE(w->isEnabled());
         EXPECT_EQ(w->toolTip(), e.hint);
         switch (e.kind) {
@@ -403,8 +403,10 @@ TEST_F(MainWindow, FreshStartAndTheVersionControlSwitch) {
     for (const core::ControlInfo& name : versionControls)
         EXPECT_FALSE(w.control(name)->isEnabled()) << name;
     EXPECT_FALSE(w.timerVC().isActive());
-    for (const auto name : {controls::btnVC, "gbVersion", "Label18", controls::btnCompile, controls::edMAP, controls::listWAD}) {
-        EXPECT_TRUE(w.control(name)->isEnabled()) << name;
+    for (const WidgetName name : std::initializer_list<WidgetName>{
+             controls::btnVC, "gbVersion", "Label18", controls::btnCompile, controls::edMAP,
+             controls::listWAD}) {
+        EXPECT_TRUE(w.control(name.name)->isEnabled()) << name;
     }
     control<QCheckBox>(controls::btnVC)->click();  // on again
     for (const core::ControlInfo& name : versionControls)

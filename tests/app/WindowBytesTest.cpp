@@ -111,7 +111,10 @@ TEST_F(WindowBytes, ALineBreakPastedIntoAnEditBecomesABlank) {
             edit->setCursorPosition(1);
             edit->paste();
             const std::string name = edit->objectName().toStdString();
-            EXPECT_EQ(w.text(name), std::string("<") + c.shown + ">") << name;
+            const core::ControlInfo* control = controls::find(name);
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_EQ(w.text(core::TextControl{*control}), std::string("<") + c.shown + ">")
+                << name;
             EXPECT_EQ(edit->cursorPosition(), 1 + QString::fromUtf8(c.shown).size()) << name;
         }
     }

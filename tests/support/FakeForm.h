@@ -1,25 +1,12 @@
 #pragma once
 
 #include <map>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ControlNames.h"
 #include "core/Form.h"
-
-namespace vesk::core {
-
-// A control in a test's message: its name.
-inline std::ostream& operator<<(std::ostream& out, const ControlInfo& c) {
-    return out << c.name();
-}
-template <class Kind>
-std::ostream& operator<<(std::ostream& out, const Control<Kind>& c) {
-    return out << c.name;
-}
-
-}  // namespace vesk::core
 
 namespace vesk::test {
 
