@@ -112,8 +112,8 @@ QToolButton* TformMain::addToggle(QWidget* parent, core::Control<core::Toggle> c
     return toggle;
 }
 
-QListWidget* TformMain::addList(QWidget* parent, core::Control<core::List> control,
-                                QRect geometry, const QString& accessibleName) {
+QListWidget* TformMain::addList(QWidget* parent, core::Control<core::List> control, QRect geometry,
+                                const QString& accessibleName) {
     auto* list = new QListWidget(parent);
     list->setGeometry(geometry);
     list->setAccessibleName(accessibleName);
@@ -190,7 +190,8 @@ void TformMain::createFilesPage(QWidget* page) {
     image->setGeometry(2, 2, 487, 23);
     add(image, "Image1");
 
-    auto* close = addButton(page, controls::btnClose, "C L O S E", "Close the VESK", {504, 380, 101, 27});
+    auto* close =
+        addButton(page, controls::btnClose, "C L O S E", "Close the VESK", {504, 380, 101, 27});
     styleFont(close, 13, true);
     setColour(close, Qt::black);
 
@@ -230,7 +231,10 @@ void TformMain::createActions(QWidget* page) {
     const struct {
         core::Control<core::Toggle> control;
         const char* caption;
-    } toggles[] = {{controls::btnQCSG, "CSG"}, {controls::btnQBSP2, "BSP"}, {controls::btnVIS, "VIS"}, {controls::btnQRAD, "RAD"}};
+    } toggles[] = {{controls::btnQCSG, "CSG"},
+                   {controls::btnQBSP2, "BSP"},
+                   {controls::btnVIS, "VIS"},
+                   {controls::btnQRAD, "RAD"}};
     int x = 450;
     for (const auto& t : toggles) {
         auto* toggle = addToggle(page, t.control, t.caption, QString(), {x, 8, 37, 24});
@@ -246,7 +250,8 @@ void TformMain::createActions(QWidget* page) {
         QColor colour;
     } actions[] = {
         {controls::btnCompile, "COMPILE", "Compile MAP file", kBlue},
-        {controls::btnHalfLife, "HALF-LIFE", "Launch Half-Life", palette().color(QPalette::WindowText)},
+        {controls::btnHalfLife, "HALF-LIFE", "Launch Half-Life",
+         palette().color(QPalette::WindowText)},
         {controls::btnWorldcraft, "WORLDCRAFT", "Launch .RMF file", Qt::black},
     };
     int y = 38;
@@ -284,8 +289,8 @@ void TformMain::createVersionGroup(QWidget* page) {
     }
     addList(group, controls::listFile, {104, 18, 136, 119}, "Version Control");
 
-    auto* autoButton =
-        addToggle(group, controls::btnVCAuto, "AUTO", "Toggle Auto-Update On/Off", {248, 20, 50, 22});
+    auto* autoButton = addToggle(group, controls::btnVCAuto, "AUTO", "Toggle Auto-Update On/Off",
+                                 {248, 20, 50, 22});
     styleFont(autoButton, 0, true);
     setColour(autoButton, Qt::black);
     auto* every = addLabel(group, "Label18", "every", {302, 24, 32, 14});
@@ -301,11 +306,11 @@ void TformMain::createVersionGroup(QWidget* page) {
 
     addCheck(group, controls::btnVCOverwrite, "Overwrite Last Version ON", {248, 62, 180, 18});
 
-    auto* refresh =
-        addButton(group, controls::btnVCRefresh, "Refresh", "Refresh the file list", {248, 113, 84, 22});
+    auto* refresh = addButton(group, controls::btnVCRefresh, "Refresh", "Refresh the file list",
+                              {248, 113, 84, 22});
     refresh->setAutoRaise(false);
-    auto* clear =
-        addButton(group, controls::btnVCClear, "Clear", "Clear all version files", {340, 113, 84, 22});
+    auto* clear = addButton(group, controls::btnVCClear, "Clear", "Clear all version files",
+                            {340, 113, 84, 22});
     setColour(clear, kRed);
 }
 
@@ -477,7 +482,8 @@ void TformMain::createRadPage(QWidget* page) {
     memo->setAccessibleName(".RAD File Editor");
     add(memo, controls::memoRAD);
     createEditorBar(editor, 366,
-                    {controls::btnRADOpen, controls::btnRADSave, controls::btnRADCut, controls::btnRADCopy, controls::btnRADPaste},
+                    {controls::btnRADOpen, controls::btnRADSave, controls::btnRADCut,
+                     controls::btnRADCopy, controls::btnRADPaste},
                     {"Open RAD File", "Save RAD File", "Cut Text", "Copy Text", "Paste Text"});
 }
 
@@ -513,7 +519,9 @@ void TformMain::createBatPage(QWidget* page) {
     grid->addWidget(memo, 0, 0);
     grid->addWidget(strip, 0, 1);
     grid->addWidget(bar, 1, 0, 1, 2);
-    createEditorBar(bar, 4, {controls::btnBATOpen, controls::SpeedButton12, controls::btnCut, controls::btnCopy, controls::SpeedButton10},
+    createEditorBar(bar, 4,
+                    {controls::btnBATOpen, controls::SpeedButton12, controls::btnCut,
+                     controls::btnCopy, controls::SpeedButton10},
                     {"Open BAT File", "Save BAT File", "Cut Text", "Copy Text", "Paste Text"});
 }
 

@@ -189,7 +189,8 @@ void TformMain::connectHandlers() {
         if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) == nullptr)
             connect(edit, &QLineEdit::textEdited, this, [edit] { replaceLineBreaks(edit); });
     }
-    connect(find<QAbstractButton>(controls::btnClose), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(find<QAbstractButton>(controls::btnClose), &QAbstractButton::clicked, this,
+            &QWidget::close);
     connect(find<QSpinBox>(controls::udVCTimer), &QSpinBox::textChanged, this,
             [this] { run(versions::edVCTimerChange); });
     connect(&timer_->timer(), &QTimer::timeout, this, [this] { run(versions::timerVCTimer); });

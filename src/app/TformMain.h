@@ -60,7 +60,8 @@ protected:
     std::string readText(const core::ControlInfo& control) const override;
     void writeText(const core::ControlInfo& control, std::string_view value) override;
     std::vector<std::string> readItems(const core::ControlInfo& control) const override;
-    void writeItems(const core::ControlInfo& control, const std::vector<std::string>& items) override;
+    void writeItems(const core::ControlInfo& control,
+                    const std::vector<std::string>& items) override;
     void appendItem(const core::ControlInfo& control, std::string_view item) override;
     void eraseItem(const core::ControlInfo& control, int index) override;
     int readItemIndex(const core::ControlInfo& control) const override;
@@ -110,8 +111,8 @@ private:
     // The controls of the catalogue start in their new-window state.
     QLineEdit* addEdit(QWidget* parent, core::Control<core::Edit> control, QRect geometry,
                        QLabel* label);
-    QCheckBox* addCheck(QWidget* parent, core::Control<core::Check> control,
-                        const QString& caption, QRect geometry);
+    QCheckBox* addCheck(QWidget* parent, core::Control<core::Check> control, const QString& caption,
+                        QRect geometry);
     QToolButton* newButton(QWidget* parent, const core::ControlInfo& control,
                            const QString& caption, const QString& hint, QRect geometry);
     QToolButton* addButton(QWidget* parent, core::Control<core::Button> control,

@@ -17,7 +17,7 @@ enum class OptionKind {
 
 // One option of a tool's command line.
 struct OptionRow {
-    std::string_view text;     // appended text; begins with a blank
+    std::string_view text;      // appended text; begins with a blank
     core::ControlInfo control;  // the control whose state decides the row
     OptionKind kind;
     bool zhlt;  // read only while "ZHLT Support ON" is checked

@@ -60,9 +60,7 @@ public:
 
     // Lists: items in order, and the selected index (-1 for none).
     std::vector<std::string> items(Control<List> c) const { return readItems(c); }
-    void setItems(Control<List> c, const std::vector<std::string>& items) {
-        writeItems(c, items);
-    }
+    void setItems(Control<List> c, const std::vector<std::string>& items) { writeItems(c, items); }
     void addItem(Control<List> c, std::string_view item) { appendItem(c, item); }
     void removeItem(Control<List> c, int index) { eraseItem(c, index); }
     int itemIndex(Control<List> c) const { return readItemIndex(c); }

@@ -64,7 +64,8 @@ void LoadRows(core::Session& s, platform::IniFile& ini, std::size_t count) {
                 break;
             case ValueKind::Text:
                 s.form.setText(core::TextControl{row.control},
-                               ini.readString(row.section, row.key, s.form.text(core::TextControl{row.control})));
+                               ini.readString(row.section, row.key,
+                                              s.form.text(core::TextControl{row.control})));
                 break;
             case ValueKind::Integer:
                 loadInteger(s, ini, row);

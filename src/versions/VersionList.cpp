@@ -13,8 +13,9 @@ namespace {
 
 // Every control that version control switches with btnVC (btnVC itself stays).
 constexpr core::ControlInfo kVcControls[] = {
-    controls::listFile,     controls::btnVCUpdate, controls::btnVCRollback, controls::btnVCAuto, controls::btnVCDelete,
-    controls::btnVCRefresh, controls::btnVCClear,  controls::edVCTimer,     controls::udVCTimer, controls::btnVCOverwrite,
+    controls::listFile,    controls::btnVCUpdate,    controls::btnVCRollback, controls::btnVCAuto,
+    controls::btnVCDelete, controls::btnVCRefresh,   controls::btnVCClear,    controls::edVCTimer,
+    controls::udVCTimer,   controls::btnVCOverwrite,
 };
 
 std::string withoutLastFour(const std::string& text) {

@@ -55,8 +55,12 @@ TEST_F(Access, EveryWayOfSwitchingRunsTheSwitchsOperation) {
         std::function<bool(app::TformMain&)> before, after;  // the operation's effect
     } switches[] = {
         {controls::btnVC,
-         [](app::TformMain& w) { return w.timerVC().isActive() && w.enabled(controls::btnVCUpdate); },
-         [](app::TformMain& w) { return !w.timerVC().isActive() && !w.enabled(controls::btnVCUpdate); }},
+         [](app::TformMain& w) {
+             return w.timerVC().isActive() && w.enabled(controls::btnVCUpdate);
+         },
+         [](app::TformMain& w) {
+             return !w.timerVC().isActive() && !w.enabled(controls::btnVCUpdate);
+         }},
         {controls::btnVCAuto, [](app::TformMain& w) { return w.timerVC().isActive(); },
          [](app::TformMain& w) { return !w.timerVC().isActive(); }},
         // Switching saves the state file and loads the tool names of the set.
@@ -148,9 +152,9 @@ TEST_F(Access, DisabledControlsLoseTheirCaptionColours) {
         if (c->testAttribute(Qt::WA_SetPalette))
             coloured << c;
     }
-    for (const WidgetName name : std::initializer_list<WidgetName>{
-             controls::btnVCDelete, controls::btnVCClear, controls::btnVCUpdate, controls::btnQCSG,
-             "Label20"})
+    for (const WidgetName name :
+         std::initializer_list<WidgetName>{controls::btnVCDelete, controls::btnVCClear,
+                                           controls::btnVCUpdate, controls::btnQCSG, "Label20"})
         ASSERT_TRUE(coloured.contains(w.control(name.name))) << name;
 
     for (QWidget* c : coloured) {

@@ -37,9 +37,9 @@ TEST(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
 
     const std::string stem = maps + "/castle";
     EXPECT_EQ(window.text(controls::memoBAT), "qcsg.exe " + stem + "\r\nqbsp2.exe " + stem +
-                                          "\r\nvis.exe -fast " + stem + "\r\nCOPY " + stem +
-                                          ".bsp " + (tmp / "hl/maps") + "\r\nCOPY " + stem +
-                                          ".pts " + (tmp / "hl/maps") + "\r\n");
+                                                  "\r\nvis.exe -fast " + stem + "\r\nCOPY " + stem +
+                                                  ".bsp " + (tmp / "hl/maps") + "\r\nCOPY " + stem +
+                                                  ".pts " + (tmp / "hl/maps") + "\r\n");
     ASSERT_TRUE(eventually([&] {
         return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
     })) << tmp.read("tools/vesk.log");

@@ -396,9 +396,11 @@ TEST_F(MainWindow, FreshStartAndTheVersionControlSwitch) {
     EXPECT_TRUE(w.timerVC().isActive());
     EXPECT_EQ(w.timerVC().interval(), 5 * 60000);
 
-    const core::ControlInfo versionControls[] = {controls::listFile,    controls::btnVCUpdate,   controls::btnVCRollback, controls::btnVCAuto,
-                                     controls::btnVCDelete, controls::btnVCRefresh,  controls::btnVCClear,    controls::edVCTimer,
-                                     controls::udVCTimer,   controls::btnVCOverwrite};
+    const core::ControlInfo versionControls[] = {controls::listFile,      controls::btnVCUpdate,
+                                                 controls::btnVCRollback, controls::btnVCAuto,
+                                                 controls::btnVCDelete,   controls::btnVCRefresh,
+                                                 controls::btnVCClear,    controls::edVCTimer,
+                                                 controls::udVCTimer,     controls::btnVCOverwrite};
     control<QCheckBox>(controls::btnVC)->click();  // off
     for (const core::ControlInfo& name : versionControls)
         EXPECT_FALSE(w.control(name)->isEnabled()) << name;

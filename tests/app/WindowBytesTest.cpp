@@ -34,7 +34,8 @@ TEST_F(WindowBytes, EditsListsAndAreasGiveBackEveryByte) {
     auto& form = window();
     for (const std::string& text : kHardTexts) {
         SCOPED_TRACE(text);
-        for (const auto edit : {controls::edMAP, controls::edCLine, controls::edLights, controls::edQRADTexdata}) {
+        for (const auto edit :
+             {controls::edMAP, controls::edCLine, controls::edLights, controls::edQRADTexdata}) {
             form.setText(edit, text);
             EXPECT_EQ(form.text(edit), text) << edit;
         }
@@ -101,7 +102,8 @@ TEST_F(WindowBytes, ALineBreakPastedIntoAnEditBecomesABlank) {
     auto& w = window();
     auto edits = w.findChildren<QLineEdit*>();
     edits.removeIf([](QLineEdit* e) { return qobject_cast<QSpinBox*>(e->parentWidget()); });
-    for (const auto name : {controls::edMAP, controls::edCLine, controls::edLights, controls::edRed, controls::edQRADDlight})
+    for (const auto name : {controls::edMAP, controls::edCLine, controls::edLights, controls::edRed,
+                            controls::edQRADDlight})
         ASSERT_TRUE(edits.contains(qobject_cast<QLineEdit*>(w.control(name)))) << name;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pasted);

@@ -86,25 +86,34 @@ TEST(CommandLinesTest, WorkedExamples) {
 // the tools, so that a row on the wrong control, out of order or in the wrong
 // table shows.
 void setEveryOption(test::FakeForm& f) {
-    check(f, {controls::btnGlview, controls::btnNowadtex, controls::btnOnlyents, controls::btnQCSGV, controls::btnQCSGWadinclude,
-              controls::btnQCSGNoclip, controls::btnQCSGSkyclip, controls::btnQCSGChart, controls::btnQCSGEstimate,
-              controls::btnQCSGNoestimate, controls::btnQCSGVerbose, controls::btnQCSGLow, controls::btnQCSGHigh, controls::btnQCSGNolog});
-    check(f, {controls::btnLeakonly, controls::btnNotjunc, controls::btnQBSPV, controls::btnQBSPWatervis, controls::btnQBSPChart,
-              controls::btnQBSPEstimate, controls::btnQBSPNoestimate, controls::btnQBSPVerbose, controls::btnQBSPLow, controls::btnQBSPHigh,
-              controls::btnQBSPNolog});
-    check(f, {controls::btnFast, controls::btnVISV, controls::btnQVISChart, controls::btnQVISEstimate, controls::btnQVISNoestimate,
-              controls::btnQVISVerbose, controls::btnQVISLow, controls::btnQVISHigh, controls::btnQVISNolog});
-    check(f, {controls::btnDump, controls::btnExtra, controls::btnInc, controls::btnQRADV, controls::btnNotexscale, controls::btnTerse,
-              controls::btnQRADChart, controls::btnQRADEstimate, controls::btnQRADNoestimate, controls::btnQRADVerbose,
+    check(f, {controls::btnGlview, controls::btnNowadtex, controls::btnOnlyents, controls::btnQCSGV,
+              controls::btnQCSGWadinclude, controls::btnQCSGNoclip, controls::btnQCSGSkyclip,
+              controls::btnQCSGChart, controls::btnQCSGEstimate, controls::btnQCSGNoestimate,
+              controls::btnQCSGVerbose, controls::btnQCSGLow, controls::btnQCSGHigh,
+              controls::btnQCSGNolog});
+    check(f, {controls::btnLeakonly, controls::btnNotjunc, controls::btnQBSPV,
+              controls::btnQBSPWatervis, controls::btnQBSPChart, controls::btnQBSPEstimate,
+              controls::btnQBSPNoestimate, controls::btnQBSPVerbose, controls::btnQBSPLow,
+              controls::btnQBSPHigh, controls::btnQBSPNolog});
+    check(f, {controls::btnFast, controls::btnVISV, controls::btnQVISChart,
+              controls::btnQVISEstimate, controls::btnQVISNoestimate, controls::btnQVISVerbose,
+              controls::btnQVISLow, controls::btnQVISHigh, controls::btnQVISNolog});
+    check(f, {controls::btnDump, controls::btnExtra, controls::btnInc, controls::btnQRADV,
+              controls::btnNotexscale, controls::btnTerse, controls::btnQRADChart,
+              controls::btnQRADEstimate, controls::btnQRADNoestimate, controls::btnQRADVerbose,
               controls::btnQRADLow, controls::btnQRADHigh, controls::btnQRADNolog});
-    fill(f, {{controls::edQCSGThreads, "1"},    {controls::edQCSGTexdata, "8101"}, {controls::edQBSPThreads, "2"},
-             {controls::edSubdivide, "240"},    {controls::edQBSPTexdata, "8102"}, {controls::edQBSPMaxnodesize, "1024"},
-             {controls::edVISThreads, "3"},     {controls::edQVISTexdata, "8103"}, {controls::edQRADThreads, "4"},
-             {controls::edRed, "10"},           {controls::edGreen, "20"},         {controls::edBlue, "30"},
-             {controls::edBounce, "8"},         {controls::edChop, "64"},          {controls::edCoring, "0.5"},
-             {controls::edGamma, "0.6"},        {controls::edScale, "1.5"},        {controls::edSky, "2.5"},
-             {controls::edSmooth, "50"},        {controls::edMaxlight, "196"},     {controls::edLights, "L.rad"},
-             {controls::edQRADTexdata, "8104"}, {controls::edQRADMaxchop, "128"},  {controls::edQRADFade, "1.1"},
+    fill(f, {{controls::edQCSGThreads, "1"},    {controls::edQCSGTexdata, "8101"},
+             {controls::edQBSPThreads, "2"},    {controls::edSubdivide, "240"},
+             {controls::edQBSPTexdata, "8102"}, {controls::edQBSPMaxnodesize, "1024"},
+             {controls::edVISThreads, "3"},     {controls::edQVISTexdata, "8103"},
+             {controls::edQRADThreads, "4"},    {controls::edRed, "10"},
+             {controls::edGreen, "20"},         {controls::edBlue, "30"},
+             {controls::edBounce, "8"},         {controls::edChop, "64"},
+             {controls::edCoring, "0.5"},       {controls::edGamma, "0.6"},
+             {controls::edScale, "1.5"},        {controls::edSky, "2.5"},
+             {controls::edSmooth, "50"},        {controls::edMaxlight, "196"},
+             {controls::edLights, "L.rad"},     {controls::edQRADTexdata, "8104"},
+             {controls::edQRADMaxchop, "128"},  {controls::edQRADFade, "1.1"},
              {controls::edQRADFalloff, "2.2"},  {controls::edQRADDlight, "25"}});
     f.setItems(controls::listWAD, {R"(D:\wads\a.wad)", R"(D:\wads\b.wad)"});
 }
@@ -163,22 +172,24 @@ TEST(CommandLinesTest, EmptyToolsFolderOrMapGivesEmptyLines) {
 
 TEST(CommandLinesTest, EdgeCases) {
     const LineCase cases[] = {
-        {"blanks count as a value", [](test::FakeForm& f) { f.setText(controls::edVISThreads, "  "); },
-         VisCommandLine, R"(vis.exe -threads    D:\maps\castle)"},
+        {"blanks count as a value",
+         [](test::FakeForm& f) { f.setText(controls::edVISThreads, "  "); }, VisCommandLine,
+         R"(vis.exe -threads    D:\maps\castle)"},
         {"any last four characters go",
-         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\maps\castle.rmf)"); }, VisCommandLine,
-         R"(vis.exe D:\maps\castle)"},
+         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\maps\castle.rmf)"); },
+         VisCommandLine, R"(vis.exe D:\maps\castle)"},
         {"a name of two characters leaves the bare folder",
          [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\maps\dm)"); }, VisCommandLine,
          R"(vis.exe D:\maps\)"},
-        {"a map without folder", [](test::FakeForm& f) { f.setText(controls::edMAP, "castle.map"); },
-         VisCommandLine, "vis.exe castle"},
+        {"a map without folder",
+         [](test::FakeForm& f) { f.setText(controls::edMAP, "castle.map"); }, VisCommandLine,
+         "vis.exe castle"},
         {"a map path with a blank is quoted",
-         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\my maps\castle.map)"); }, BspCommandLine,
-         R"(qbsp2.exe "D:\my maps\castle")"},
+         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\my maps\castle.map)"); },
+         BspCommandLine, R"(qbsp2.exe "D:\my maps\castle")"},
         {"a map path with a tab is quoted",
-         [](test::FakeForm& f) { f.setText(controls::edMAP, "D:\\maps\\a\tb.map"); }, VisCommandLine,
-         "vis.exe \"D:\\maps\\a\tb\""},
+         [](test::FakeForm& f) { f.setText(controls::edMAP, "D:\\maps\\a\tb.map"); },
+         VisCommandLine, "vis.exe \"D:\\maps\\a\tb\""},
         {"wadinclude with an empty WAD list",
          [](test::FakeForm& f) {
              check(f, {controls::btnZHLT, controls::btnQCSGWadinclude});
@@ -193,7 +204,8 @@ TEST(CommandLinesTest, EdgeCases) {
          R"(qcsg.exe -wadinclude "D:\my wads\a b.wad" -wadinclude D:\wads\c.wad D:\maps\castle)"},
         {"a lights file with a blank is quoted, other values are not",
          [](test::FakeForm& f) {
-             fill(f, {{controls::edLights, R"(D:\my maps\castle.rad)"}, {controls::edGamma, "0.5 1"}});
+             fill(f,
+                  {{controls::edLights, R"(D:\my maps\castle.rad)"}, {controls::edGamma, "0.5 1"}});
          },
          RadCommandLine, R"(qrad.exe -gamma 0.5 1 -lights "D:\my maps\castle.rad" D:\maps\castle)"},
         {"a WAD list without wadinclude checked",
@@ -204,7 +216,10 @@ TEST(CommandLinesTest, EdgeCases) {
          CsgCommandLine, R"(qcsg.exe D:\maps\castle)"},
         {"ambient needs all three colours",
          [](test::FakeForm& f) {
-             fill(f, {{controls::edRed, "8"}, {controls::edGreen, "8"}, {controls::edBounce, "4"}, {controls::edChop, "32"}});
+             fill(f, {{controls::edRed, "8"},
+                      {controls::edGreen, "8"},
+                      {controls::edBounce, "4"},
+                      {controls::edChop, "32"}});
          },
          RadCommandLine, R"(qrad.exe -bounce 4 -chop 32 D:\maps\castle)"},
         {"ambient without red",
@@ -230,7 +245,9 @@ TEST(CommandLinesTest, EdgeCases) {
 TEST(CommandLinesTest, LineBreaksInValuesBecomeBlanks) {
     const LineCase cases[] = {
         {"map name",
-         [](test::FakeForm& f) { f.setText(controls::edMAP, "D:\\maps\\castle\nCD ..\ntouch X\nz.map"); },
+         [](test::FakeForm& f) {
+             f.setText(controls::edMAP, "D:\\maps\\castle\nCD ..\ntouch X\nz.map");
+         },
          VisCommandLine, R"(vis.exe "D:\maps\castle CD .. touch X z")"},
         {"map folder with CR LF",
          [](test::FakeForm& f) { f.setText(controls::edMAP, "D:\\maps\r\nDEL\\castle.map"); },

@@ -28,7 +28,8 @@ protected:
 
     test::FakeForm& form() { return cs.form; }
     void setToggles(bool down) {
-        for (const auto toggle : {controls::btnQCSG, controls::btnQBSP2, controls::btnVIS, controls::btnQRAD})
+        for (const auto toggle :
+             {controls::btnQCSG, controls::btnQBSP2, controls::btnVIS, controls::btnQRAD})
             form().setChecked(toggle, down);
     }
     // Compiles, and checks that the batch was started in the tools folder and

@@ -53,8 +53,7 @@ TEST(Controls, AnEntryTakenAsAnotherKindAtRunTimeThrows) {
     const core::ControlInfo list = controls::listWAD;
     const core::ControlInfo spinner = controls::udVCTimer;
     EXPECT_NE(logicError([&] { core::SwitchControl{list}; }).find("listWAD"), std::string::npos);
-    EXPECT_NE(logicError([&] { core::TextControl{spinner}; }).find("udVCTimer"),
-              std::string::npos);
+    EXPECT_NE(logicError([&] { core::TextControl{spinner}; }).find("udVCTimer"), std::string::npos);
     const core::ControlInfo toggle = controls::btnQCSG;
     const core::ControlInfo area = controls::memoBAT;
     EXPECT_NO_THROW(core::SwitchControl{toggle});

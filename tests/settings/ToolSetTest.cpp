@@ -82,7 +82,8 @@ TEST_F(ToolSet, SwitchKeepsTheWadListAndStopsOnAFailedSave) {
     form.setItems(controls::listWAD, {"/wads/a.wad", "", "/wads/b.wad"});
     form.setChecked(controls::btnZHLT, true);
     btnZHLTClick(session);
-    EXPECT_EQ(form.items(controls::listWAD), (std::vector<std::string>{"/wads/a.wad", "", "/wads/b.wad"}));
+    EXPECT_EQ(form.items(controls::listWAD),
+              (std::vector<std::string>{"/wads/a.wad", "", "/wads/b.wad"}));
 
     std::remove((tmp / "vesk.ini").c_str());
     tmp.mkdir("vesk.ini");

@@ -22,13 +22,13 @@ public:
     void select(core::Control<core::Area> control, size_t start, size_t length);
 
 protected:
-
     bool readChecked(const core::ControlInfo& control) const override;
     void writeChecked(const core::ControlInfo& control, bool value) override;
     std::string readText(const core::ControlInfo& control) const override;
     void writeText(const core::ControlInfo& control, std::string_view value) override;
     std::vector<std::string> readItems(const core::ControlInfo& control) const override;
-    void writeItems(const core::ControlInfo& control, const std::vector<std::string>& items) override;
+    void writeItems(const core::ControlInfo& control,
+                    const std::vector<std::string>& items) override;
     void appendItem(const core::ControlInfo& control, std::string_view item) override;
     void eraseItem(const core::ControlInfo& control, int index) override;
     int readItemIndex(const core::ControlInfo& control) const override;

@@ -48,7 +48,9 @@ protected:
         setStamp(mapPath(name), seconds, nanoseconds);
     }
     // Names edMAP's map, as typed or browsed.
-    void useMap(const std::string& name = "castle.map") { form.setText(controls::edMAP, mapPath(name)); }
+    void useMap(const std::string& name = "castle.map") {
+        form.setText(controls::edMAP, mapPath(name));
+    }
 
     // Files in the version folder of a map name.
     std::string storePath(const std::string& file, const std::string& mapName = "castle") const {

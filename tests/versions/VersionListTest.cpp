@@ -140,9 +140,11 @@ TEST_F(VersionList, LeavingTheMapEditRefreshesOnlyWithVersionControlOn) {
 }
 
 TEST_F(VersionList, VersionControlSwitchEnablesControlsAndRunsTheTimerOnlyWithAuto) {
-    const core::ControlInfo vcControls[] = {controls::listFile,    controls::btnVCUpdate,   controls::btnVCRollback, controls::btnVCAuto,
-                              controls::btnVCDelete, controls::btnVCRefresh,  controls::btnVCClear,    controls::edVCTimer,
-                              controls::udVCTimer,   controls::btnVCOverwrite};
+    const core::ControlInfo vcControls[] = {controls::listFile,      controls::btnVCUpdate,
+                                            controls::btnVCRollback, controls::btnVCAuto,
+                                            controls::btnVCDelete,   controls::btnVCRefresh,
+                                            controls::btnVCClear,    controls::edVCTimer,
+                                            controls::udVCTimer,     controls::btnVCOverwrite};
     const struct {
         bool vc, autoDown, enabled, timerOn;
     } cases[] = {{false, true, false, false},
