@@ -31,22 +31,26 @@ struct Setup {
         int n = 0;
         for (const auto& row : settings::ParameterSchema()) {
             if (row.kind == settings::ValueKind::Text)
-                form.setText(row.control, "/home/mapper/maps/value" + std::to_string(++n));
+                form.setText(core::TextControl{row.control},
+                             "/home/mapper/maps/value" + std::to_string(++n));
             else if (row.kind == settings::ValueKind::Bool && ++n % 3 == 0)
-                form.setChecked(row.control, true);
+                form.setChecked(core::SwitchControl{row.control}, true);
         }
         for (int i = 0; i < 8; ++i)
-            form.addItem("listWAD", "/home/mapper/wads/texture" + std::to_string(i) + ".wad");
+            form.addItem(controls::listWAD,
+                         "/home/mapper/wads/texture" + std::to_string(i) + ".wad");
     }
 
     // Flips every option and changes every text, so that each row is written.
     void changeEverything(int round) {
         for (const auto& row : settings::ParameterSchema()) {
             if (row.kind == settings::ValueKind::Text)
-                form.setText(row.control,
-                             form.text(row.control).substr(0, 24) + std::to_string(round));
-            else if (row.kind == settings::ValueKind::Bool && row.control != "btnVC")
-                form.setChecked(row.control, !form.checked(row.control));
+                form.setText(core::TextControl{row.control},
+                             form.text(core::TextControl{row.control}).substr(0, 24) +
+                                 std::to_string(round));
+            else if (row.kind == settings::ValueKind::Bool && row.control != controls::btnVC)
+                form.setChecked(core::SwitchControl{row.control},
+                                !form.checked(core::SwitchControl{row.control}));
         }
     }
 };

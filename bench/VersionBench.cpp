@@ -26,7 +26,7 @@ struct Sandbox {
         session.programDir = tmp / "prog/";
         tmp.mkdir("prog/vc/castle");
         tmp.write("maps/castle.map", std::string(mapBytes, 'm'));
-        form.setText("edMAP", tmp / "maps/castle.map");
+        form.setText(controls::edMAP, tmp / "maps/castle.map");
     }
     test::TempDir tmp;
     test::FakeForm form = test::FakeForm::withNewWindowDefaults();
@@ -44,7 +44,7 @@ void BM_RefreshVersionList999(benchmark::State& state) {
                       "v");
     for (auto _ : state)
         versions::RefreshVersionList(box.session);
-    if (box.form.items("listFile").size() != 999)
+    if (box.form.items(controls::listFile).size() != 999)
         state.SkipWithError("the list does not hold 999 versions");
 }
 BENCHMARK(BM_RefreshVersionList999)->Unit(benchmark::kMicrosecond);
@@ -52,7 +52,7 @@ BENCHMARK(BM_RefreshVersionList999)->Unit(benchmark::kMicrosecond);
 // UPDATE with Overwrite on: each run rewrites version 001 with the 200 MB map.
 void BM_Update200MB(benchmark::State& state) {
     Sandbox box(kBigMapBytes);
-    box.form.setChecked("btnVCOverwrite", true);
+    box.form.setChecked(controls::btnVCOverwrite, true);
     for (auto _ : state)
         versions::btnVCUpdateClick(box.session);
     if (!box.dialogs.messages.empty() || !box.tmp.exists("prog/vc/castle/castle001.map"))

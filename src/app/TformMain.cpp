@@ -87,42 +87,42 @@ void replaceLineBreaks(QLineEdit* edit) {
 
 // Each clickable control and the operation its click runs.
 struct ClickHandler {
-    const char* control;
+    core::ControlInfo control;
     void (*operation)(core::Session&);
 };
 
 constexpr ClickHandler kClickHandlers[] = {
-    {"btnMAP", handlers::btnMAPClick},
-    {"btnBSPDir", handlers::btnBSPDirClick},
-    {"btnToolsDir", handlers::btnToolsDirClick},
-    {"btnHalfLifeExe", handlers::btnHalfLifeExeClick},
-    {"btnLights", handlers::btnLightsClick},
-    {"btnCompile", compile::btnCompileClick},
-    {"btnHalfLife", compile::btnHalfLifeClick},
-    {"btnWorldcraft", compile::btnWorldcraftClick},
-    {"btnVC", versions::btnVCClick},
-    {"btnZHLT", handlers::btnZHLTClick},
-    {"btnVCUpdate", versions::btnVCUpdateClick},
-    {"btnVCRollback", versions::btnVCRollbackClick},
-    {"btnVCDelete", versions::btnVCDeleteClick},
-    {"btnVCAuto", versions::btnVCAutoClick},
-    {"btnVCRefresh", versions::btnVCRefreshClick},
-    {"btnVCClear", versions::btnVCClearClick},
-    {"btnStore", settings::btnStoreClick},
-    {"btnRetrieve", handlers::btnRetrieveClick},
-    {"btnSetDel", settings::btnSetDelClick},
-    {"btnWADAdd", settings::btnWADAddClick},
-    {"btnWADDel", settings::btnWADDelClick},
-    {"btnBATOpen", editors::btnBATOpenClick},
-    {"SpeedButton12", editors::SpeedButton12Click},
-    {"btnCut", editors::btnCutClick},
-    {"btnCopy", editors::btnCopyClick},
-    {"SpeedButton10", editors::SpeedButton10Click},
-    {"btnRADOpen", editors::btnRADOpenClick},
-    {"btnRADSave", editors::btnRADSaveClick},
-    {"btnRADCut", editors::btnRADCutClick},
-    {"btnRADCopy", editors::btnRADCopyClick},
-    {"btnRADPaste", editors::btnRADPasteClick},
+    {controls::btnMAP, handlers::btnMAPClick},
+    {controls::btnBSPDir, handlers::btnBSPDirClick},
+    {controls::btnToolsDir, handlers::btnToolsDirClick},
+    {controls::btnHalfLifeExe, handlers::btnHalfLifeExeClick},
+    {controls::btnLights, handlers::btnLightsClick},
+    {controls::btnCompile, compile::btnCompileClick},
+    {controls::btnHalfLife, compile::btnHalfLifeClick},
+    {controls::btnWorldcraft, compile::btnWorldcraftClick},
+    {controls::btnVC, versions::btnVCClick},
+    {controls::btnZHLT, handlers::btnZHLTClick},
+    {controls::btnVCUpdate, versions::btnVCUpdateClick},
+    {controls::btnVCRollback, versions::btnVCRollbackClick},
+    {controls::btnVCDelete, versions::btnVCDeleteClick},
+    {controls::btnVCAuto, versions::btnVCAutoClick},
+    {controls::btnVCRefresh, versions::btnVCRefreshClick},
+    {controls::btnVCClear, versions::btnVCClearClick},
+    {controls::btnStore, settings::btnStoreClick},
+    {controls::btnRetrieve, handlers::btnRetrieveClick},
+    {controls::btnSetDel, settings::btnSetDelClick},
+    {controls::btnWADAdd, settings::btnWADAddClick},
+    {controls::btnWADDel, settings::btnWADDelClick},
+    {controls::btnBATOpen, editors::btnBATOpenClick},
+    {controls::SpeedButton12, editors::SpeedButton12Click},
+    {controls::btnCut, editors::btnCutClick},
+    {controls::btnCopy, editors::btnCopyClick},
+    {controls::SpeedButton10, editors::SpeedButton10Click},
+    {controls::btnRADOpen, editors::btnRADOpenClick},
+    {controls::btnRADSave, editors::btnRADSaveClick},
+    {controls::btnRADCut, editors::btnRADCutClick},
+    {controls::btnRADCopy, editors::btnRADCopyClick},
+    {controls::btnRADPaste, editors::btnRADPasteClick},
 };
 
 }  // namespace
@@ -190,17 +190,18 @@ void TformMain::connectHandlers() {
         if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) == nullptr)
             connect(edit, &QLineEdit::textEdited, this, [edit] { replaceLineBreaks(edit); });
     }
-    connect(find<QAbstractButton>("btnClose"), &QAbstractButton::clicked, this, &QWidget::close);
-    connect(find<QSpinBox>("udVCTimer"), &QSpinBox::textChanged, this,
+    connect(find<QAbstractButton>(controls::btnClose), &QAbstractButton::clicked, this,
+            &QWidget::close);
+    connect(find<QSpinBox>(controls::udVCTimer), &QSpinBox::textChanged, this,
             [this] { run(versions::edVCTimerChange); });
     connect(&timer_->timer(), &QTimer::timeout, this, [this] { run(versions::timerVCTimer); });
-    find<QWidget>("edMAP")->installEventFilter(this);
+    find<QWidget>(controls::edMAP)->installEventFilter(this);
 }
 
 bool TformMain::eventFilter(QObject* watched, QEvent* event) {
     // Leaving the edit for another control of the window, not the window
     // itself losing the focus, is the edit's exit.
-    if (event->type() == QEvent::FocusOut && watched == control("edMAP")) {
+    if (event->type() == QEvent::FocusOut && watched == control(controls::edMAP)) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             run(versions::edMAPExit);
@@ -229,6 +230,11 @@ QWidget* TformMain::add(QWidget* widget, const char* name) {
     return widget;
 }
 
+QWidget* TformMain::add(QWidget* widget, const core::ControlInfo& control) {
+    const std::string name{control.name()};
+    return add(widget, name.c_str());
+}
+
 QWidget* TformMain::control(std::string_view name) const {
     const auto it = controls_.find(std::string{name});
     return it == controls_.end() ? nullptr : it->second;
@@ -245,24 +251,24 @@ T* TformMain::find(std::string_view name) const {
 
 // ---- Form ----
 
-bool TformMain::checked(std::string_view c) const {
+bool TformMain::readChecked(const core::ControlInfo& c) const {
     return find<QAbstractButton>(c)->isChecked();
 }
 
-void TformMain::setChecked(std::string_view c, bool value) {
+void TformMain::writeChecked(const core::ControlInfo& c, bool value) {
     auto* button = find<QAbstractButton>(c);
     const QSignalBlocker block(button);
     button->setChecked(value);
 }
 
-std::string TformMain::text(std::string_view c) const {
+std::string TformMain::readText(const core::ControlInfo& c) const {
     QWidget* w = control(c);
     if (auto* edit = qobject_cast<QLineEdit*>(w))
         return toBytes(edit->text());
     return fromAreaText(find<QPlainTextEdit>(c)->document()->toRawText());
 }
 
-void TformMain::setText(std::string_view c, std::string_view value) {
+void TformMain::writeText(const core::ControlInfo& c, std::string_view value) {
     QWidget* w = control(c);
     const QSignalBlocker block(w);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -273,7 +279,7 @@ void TformMain::setText(std::string_view c, std::string_view value) {
     area->setPlainText(toAreaText(value));
 }
 
-std::vector<std::string> TformMain::items(std::string_view c) const {
+std::vector<std::string> TformMain::readItems(const core::ControlInfo& c) const {
     auto* list = find<QListWidget>(c);
     std::vector<std::string> out;
     out.reserve(static_cast<size_t>(list->count()));
@@ -282,7 +288,7 @@ std::vector<std::string> TformMain::items(std::string_view c) const {
     return out;
 }
 
-void TformMain::setItems(std::string_view c, const std::vector<std::string>& items) {
+void TformMain::writeItems(const core::ControlInfo& c, const std::vector<std::string>& items) {
     auto* list = find<QListWidget>(c);
     const QSignalBlocker block(list);
     list->clear();
@@ -291,11 +297,11 @@ void TformMain::setItems(std::string_view c, const std::vector<std::string>& ite
     list->setCurrentRow(-1);
 }
 
-void TformMain::addItem(std::string_view c, std::string_view item) {
+void TformMain::appendItem(const core::ControlInfo& c, std::string_view item) {
     find<QListWidget>(c)->addItem(fromBytes(item));
 }
 
-void TformMain::removeItem(std::string_view c, int index) {
+void TformMain::eraseItem(const core::ControlInfo& c, int index) {
     auto* list = find<QListWidget>(c);
     if (index < 0 || index >= list->count())
         return;
@@ -306,13 +312,13 @@ void TformMain::removeItem(std::string_view c, int index) {
         list->setCurrentRow(-1);
 }
 
-int TformMain::itemIndex(std::string_view c) const {
+int TformMain::readItemIndex(const core::ControlInfo& c) const {
     auto* list = find<QListWidget>(c);
     const QListWidgetItem* item = list->currentItem();
     return item != nullptr && item->isSelected() ? list->row(item) : -1;
 }
 
-void TformMain::setItemIndex(std::string_view c, int index) {
+void TformMain::writeItemIndex(const core::ControlInfo& c, int index) {
     auto* list = find<QListWidget>(c);
     const QSignalBlocker block(list);
     if (index < 0 || index >= list->count()) {
@@ -323,38 +329,38 @@ void TformMain::setItemIndex(std::string_view c, int index) {
     list->setCurrentRow(index);
 }
 
-int TformMain::position(std::string_view c) const {
+int TformMain::readPosition(const core::ControlInfo& c) const {
     return find<QSpinBox>(c)->value();
 }
 
-void TformMain::setPosition(std::string_view c, int value) {
+void TformMain::writePosition(const core::ControlInfo& c, int value) {
     auto* spin = find<QSpinBox>(c);
     const QSignalBlocker block(spin);
     spin->setValue(value);
 }
 
-bool TformMain::enabled(std::string_view c) const {
+bool TformMain::readEnabled(const core::ControlInfo& c) const {
     QWidget* w = control(c);
     if (w == nullptr)
-        throw std::logic_error("No control " + std::string{c});
+        throw std::logic_error("No control " + std::string{c.name()});
     return w->isEnabled();
 }
 
-void TformMain::setEnabled(std::string_view c, bool value) {
+void TformMain::writeEnabled(const core::ControlInfo& c, bool value) {
     QWidget* w = control(c);
     if (w == nullptr)
-        throw std::logic_error("No control " + std::string{c});
+        throw std::logic_error("No control " + std::string{c.name()});
     // The minutes edit is the spinner's own edit: the two are enabled together.
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
         w = spin;
     w->setEnabled(value);
 }
 
-std::string TformMain::selectedText(std::string_view c) const {
+std::string TformMain::readSelection(const core::ControlInfo& c) const {
     return fromAreaText(find<QPlainTextEdit>(c)->textCursor().selectedText());
 }
 
-void TformMain::replaceSelection(std::string_view c, std::string_view text) {
+void TformMain::writeSelection(const core::ControlInfo& c, std::string_view text) {
     auto* area = find<QPlainTextEdit>(c);
     QTextCursor cursor = area->textCursor();
     cursor.insertText(toAreaText(text));

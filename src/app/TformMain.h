@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 #include "core/Form.h"
 #include "core/Session.h"
@@ -48,25 +49,30 @@ public:
     // The control of that name, or nullptr.
     QWidget* control(std::string_view name) const;
 
-    // Form
-    bool checked(std::string_view control) const override;
-    void setChecked(std::string_view control, bool value) override;
-    std::string text(std::string_view control) const override;
-    void setText(std::string_view control, std::string_view value) override;
-    std::vector<std::string> items(std::string_view control) const override;
-    void setItems(std::string_view control, const std::vector<std::string>& items) override;
-    void addItem(std::string_view control, std::string_view item) override;
-    void removeItem(std::string_view control, int index) override;
-    int itemIndex(std::string_view control) const override;
-    void setItemIndex(std::string_view control, int index) override;
-    int position(std::string_view control) const override;
-    void setPosition(std::string_view control, int value) override;
-    bool enabled(std::string_view control) const override;
-    void setEnabled(std::string_view control, bool value) override;
-    std::string selectedText(std::string_view control) const override;
-    void replaceSelection(std::string_view control, std::string_view text) override;
+    QWidget* control(const core::ControlInfo& c) const { return control(c.name()); }
+    // Form's setEnabled, not QWidget's, for a call on the window.
+    using core::Form::setEnabled;
 
 protected:
+    // Form, keyed by the control's name
+    bool readChecked(const core::ControlInfo& control) const override;
+    void writeChecked(const core::ControlInfo& control, bool value) override;
+    std::string readText(const core::ControlInfo& control) const override;
+    void writeText(const core::ControlInfo& control, std::string_view value) override;
+    std::vector<std::string> readItems(const core::ControlInfo& control) const override;
+    void writeItems(const core::ControlInfo& control,
+                    const std::vector<std::string>& items) override;
+    void appendItem(const core::ControlInfo& control, std::string_view item) override;
+    void eraseItem(const core::ControlInfo& control, int index) override;
+    int readItemIndex(const core::ControlInfo& control) const override;
+    void writeItemIndex(const core::ControlInfo& control, int index) override;
+    int readPosition(const core::ControlInfo& control) const override;
+    void writePosition(const core::ControlInfo& control, int value) override;
+    bool readEnabled(const core::ControlInfo& control) const override;
+    void writeEnabled(const core::ControlInfo& control, bool value) override;
+    std::string readSelection(const core::ControlInfo& control) const override;
+    void writeSelection(const core::ControlInfo& control, std::string_view text) override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -86,7 +92,7 @@ private:
 
     // One option of a tool: a check box, or an edit under its label.
     struct OptionControl {
-        const char* name;
+        std::variant<core::Control<core::Check>, core::Control<core::Edit>> control;
         const char* caption;
         const char* label;  // the edit's label; nullptr for a check box
         bool blue;          // an option that only the ZHLT tools take
@@ -95,26 +101,36 @@ private:
         int width = 0;  // an edit's width
     };
     void addOptions(QWidget* group, std::initializer_list<OptionControl> options);
-    void createEditorBar(QWidget* parent, int y, std::array<const char*, 5> names,
+    void createEditorBar(QWidget* parent, int y, std::array<core::Control<core::Button>, 5> names,
                          std::array<const char*, 5> hints);
 
     // Control factories: each names the widget and registers it.
     QWidget* add(QWidget* widget, const char* name);
+    QWidget* add(QWidget* widget, const core::ControlInfo& control);
     QLabel* addLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry);
-    QLineEdit* addEdit(QWidget* parent, const char* name, QRect geometry, QLabel* label);
-    QCheckBox* addCheck(QWidget* parent, const char* name, const QString& caption, QRect geometry);
-    QToolButton* addButton(QWidget* parent, const char* name, const QString& caption,
-                           const QString& hint, QRect geometry);
-    QToolButton* addPictureButton(QWidget* parent, const char* name, const QIcon& icon,
-                                  const QString& hint, QRect geometry);
-    QToolButton* addToggle(QWidget* parent, const char* name, const QString& caption,
-                           const QString& hint, QRect geometry);
-    QListWidget* addList(QWidget* parent, const char* name, QRect geometry,
+    // The controls of the catalogue start in their new-window state.
+    QLineEdit* addEdit(QWidget* parent, core::Control<core::Edit> control, QRect geometry,
+                       QLabel* label);
+    QCheckBox* addCheck(QWidget* parent, core::Control<core::Check> control, const QString& caption,
+                        QRect geometry);
+    QToolButton* newButton(QWidget* parent, const core::ControlInfo& control,
+                           const QString& caption, const QString& hint, QRect geometry);
+    QToolButton* addButton(QWidget* parent, core::Control<core::Button> control,
+                           const QString& caption, const QString& hint, QRect geometry);
+    QToolButton* addPictureButton(QWidget* parent, core::Control<core::Button> control,
+                                  const QIcon& icon, const QString& hint, QRect geometry);
+    QToolButton* addToggle(QWidget* parent, core::Control<core::Toggle> control,
+                           const QString& caption, const QString& hint, QRect geometry);
+    QListWidget* addList(QWidget* parent, core::Control<core::List> control, QRect geometry,
                          const QString& accessibleName);
     QGroupBox* addGroup(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 
     template <class T>
     T* find(std::string_view name) const;
+    template <class T>
+    T* find(const core::ControlInfo& c) const {
+        return find<T>(c.name());
+    }
 
     // Runs an operation; an error escaping it is shown in the error box.
     void run(Operation operation);

@@ -11,18 +11,19 @@ namespace vesk::compile {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kAmbientEdits{"edRed", "edGreen", "edBlue"};
+constexpr std::array<core::Control<core::Edit>, 3> kAmbientEdits{controls::edRed, controls::edGreen,
+                                                                 controls::edBlue};
 
 // What one row adds to the line, or nothing when its condition does not hold.
 void appendRow(const core::Form& form, const OptionRow& row, std::string& line) {
     switch (row.kind) {
         case OptionKind::Check:
-            if (form.checked(row.control))
+            if (form.checked(core::SwitchControl{row.control}))
                 line += row.text;
             return;
         case OptionKind::Edit:
         case OptionKind::Path: {
-            const std::string value = form.text(row.control);
+            const std::string value = form.text(core::TextControl{row.control});
             if (!value.empty())
                 line.append(row.text).append(row.kind == OptionKind::Path ? batchArgument(value)
                                                                           : oneLine(value));
@@ -30,7 +31,7 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
         }
         case OptionKind::Ambient: {
             std::string values;
-            for (const std::string_view edit : kAmbientEdits) {
+            for (const auto& edit : kAmbientEdits) {
                 const std::string value = form.text(edit);
                 if (value.empty())
                     return;
@@ -40,9 +41,9 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
             return;
         }
         case OptionKind::Wads:
-            if (!form.checked(row.control))
+            if (!form.checked(core::SwitchControl{row.control}))
                 return;
-            for (const std::string& wad : form.items("listWAD"))
+            for (const std::string& wad : form.items(controls::listWAD))
                 line.append(row.text).append(batchArgument(wad));
             return;
     }
@@ -51,9 +52,9 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
 // The generic walk over one tool's table.
 std::string toolLine(const core::Session& s, const std::string& toolName,
                      std::span<const OptionRow> rows) {
-    if (s.form.text("edTools").empty() || s.form.text("edMAP").empty())
+    if (s.form.text(controls::edTools).empty() || s.form.text(controls::edMAP).empty())
         return {};
-    const bool zhlt = s.form.checked("btnZHLT");
+    const bool zhlt = s.form.checked(controls::btnZHLT);
     std::string line = oneLine(toolName);
     for (const OptionRow& row : rows) {
         if (!row.zhlt || zhlt)
@@ -98,12 +99,12 @@ std::string batchArgument(std::string_view value) {
 }
 
 std::string MapBaseName(const core::Session& s) {
-    const std::string name = s.rules.fileNamePart(s.form.text("edMAP"));
+    const std::string name = s.rules.fileNamePart(s.form.text(controls::edMAP));
     return name.size() <= 4 ? std::string{} : name.substr(0, name.size() - 4);
 }
 
 std::string MapStem(const core::Session& s) {
-    return s.rules.folderPart(s.form.text("edMAP")) + MapBaseName(s);
+    return s.rules.folderPart(s.form.text(controls::edMAP)) + MapBaseName(s);
 }
 
 }  // namespace vesk::compile

@@ -15,20 +15,20 @@ namespace {
 // argument; a line break in any value becomes a blank (see oneLine).
 std::vector<std::string> batchLines(const core::Session& s) {
     struct Tool {
-        const char* toggle;
+        core::Control<core::Toggle> toggle;
         std::string (*line)(const core::Session&);
     };
-    static constexpr Tool kTools[] = {{"btnQCSG", CsgCommandLine},
-                                      {"btnQBSP2", BspCommandLine},
-                                      {"btnVIS", VisCommandLine},
-                                      {"btnQRAD", RadCommandLine}};
+    static constexpr Tool kTools[] = {{controls::btnQCSG, CsgCommandLine},
+                                      {controls::btnQBSP2, BspCommandLine},
+                                      {controls::btnVIS, VisCommandLine},
+                                      {controls::btnQRAD, RadCommandLine}};
     std::vector<std::string> lines;
     for (const Tool& tool : kTools) {
         if (s.form.checked(tool.toggle))
             lines.push_back(tool.line(s));
     }
-    const std::string bsp = s.form.text("edBSP");
-    if (!bsp.empty() && !s.form.text("edMAP").empty()) {
+    const std::string bsp = s.form.text(controls::edBSP);
+    if (!bsp.empty() && !s.form.text(controls::edMAP).empty()) {
         const std::string stem = MapStem(s);
         const std::string target = batchArgument(bsp);
         lines.push_back("COPY " + batchArgument(stem + ".bsp") + " " + target);
@@ -54,11 +54,11 @@ platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
 }
 
 void btnCompileClick(core::Session& s) {
-    if (s.form.checked("btnGenBAT"))
-        s.form.setText("memoBAT", batchText(batchLines(s)));
-    const std::string tools = s.form.text("edTools");
+    if (s.form.checked(controls::btnGenBAT))
+        s.form.setText(controls::memoBAT, batchText(batchLines(s)));
+    const std::string tools = s.form.text(controls::edTools);
     const std::string path = s.rules.join(tools, "vesk.bat");
-    if (!platform::fs::writeFileAtomic(path, s.form.text("memoBAT")))
+    if (!platform::fs::writeFileAtomic(path, s.form.text(controls::memoBAT)))
         throw platform::Error::format("Cannot create file %s", path);
     ShellOpen(s, path, "", tools);
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/Controls.h"
+
 namespace vesk::compile {
 
 // How a row of a tool's option table reads its control and what it appends.
@@ -15,8 +17,8 @@ enum class OptionKind {
 
 // One option of a tool's command line.
 struct OptionRow {
-    std::string_view text;     // appended text; begins with a blank
-    std::string_view control;  // the control whose state decides the row
+    std::string_view text;      // appended text; begins with a blank
+    core::ControlInfo control;  // the control whose state decides the row
     OptionKind kind;
     bool zhlt;  // read only while "ZHLT Support ON" is checked
 };

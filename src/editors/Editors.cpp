@@ -7,7 +7,7 @@ namespace {
 // One editor: its area, its dialog titles and filter, and how its files
 // become its text and back.
 struct Editor {
-    const char* area;
+    core::Control<core::Area> area;
     const char* openTitle;
     const char* saveTitle;
     int filterIndex;
@@ -15,10 +15,10 @@ struct Editor {
     std::string (*toFile)(std::string_view text);
 };
 
-constexpr Editor kBatch{"memoBAT", "Open BAT File",    "Save BAT File",
-                        2,         batchTextFromBytes, batchFileBytes};
-constexpr Editor kLights{"memoRAD", "Open RAD File",     "Save RAD File",
-                         4,         lightsTextFromBytes, lightsFileBytes};
+constexpr Editor kBatch{controls::memoBAT,  "Open BAT File", "Save BAT File", 2,
+                        batchTextFromBytes, batchFileBytes};
+constexpr Editor kLights{controls::memoRAD,   "Open RAD File", "Save RAD File", 4,
+                         lightsTextFromBytes, lightsFileBytes};
 
 void openFile(core::Session& s, const Editor& e) {
     s.dlgOpen.title = e.openTitle;

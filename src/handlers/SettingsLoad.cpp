@@ -12,7 +12,7 @@ namespace {
 void runChangeHandler(core::Session& s, const settings::SchemaRow& row) {
     if (row.kind == settings::ValueKind::Integer)
         versions::edVCTimerChange(s);
-    else if (row.control == "btnVC")
+    else if (row.control == controls::btnVC)
         versions::btnVCClick(s);
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Controls.h"
+
 namespace vesk::settings {
 
 // How a row's control holds its value.
@@ -18,9 +20,8 @@ enum class ValueKind {
 struct SchemaRow {
     std::string_view section;
     std::string_view key;
-    std::string_view control;
+    core::ControlInfo control;  // its state in a new window is the catalogue's
     ValueKind kind;
-    std::string_view newWindow;  // the control's state in a new window, as it is written
 };
 
 // Every stored control of the main window, in the order the state file is

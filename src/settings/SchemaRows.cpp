@@ -8,42 +8,40 @@
 namespace vesk::settings {
 namespace {
 
-constexpr int kTimerDefault = 5;
-// The spinner's range; the window's spinner clamps to it as well.
-constexpr int kTimerMin = 1;
-constexpr int kTimerMax = 60;
-
 void saveRow(core::Session& s, platform::IniFile& ini, const SchemaRow& row) {
     switch (row.kind) {
         case ValueKind::Bool:
-            ini.writeBool(row.section, row.key, s.form.checked(row.control));
+            ini.writeBool(row.section, row.key, s.form.checked(core::SwitchControl{row.control}));
             break;
         case ValueKind::Text:
-            ini.writeString(row.section, row.key, s.form.text(row.control));
+            ini.writeString(row.section, row.key, s.form.text(core::TextControl{row.control}));
             break;
         case ValueKind::Integer:
-            ini.writeInteger(row.section, row.key, s.form.position(row.control));
+            ini.writeInteger(row.section, row.key, s.form.position(controls::udVCTimer));
             break;
     }
 }
 
 void loadBool(core::Session& s, platform::IniFile& ini, const SchemaRow& row,
               const RowChanged& changed) {
-    const bool was = s.form.checked(row.control);
+    const bool was = s.form.checked(core::SwitchControl{row.control});
     const bool now = ini.readBool(row.section, row.key, was);
     if (now == was)
         return;
-    s.form.setChecked(row.control, now);
+    s.form.setChecked(core::SwitchControl{row.control}, now);
     changed(row);
 }
 
 void loadInteger(core::Session& s, platform::IniFile& ini, const SchemaRow& row,
                  const RowChanged& changed) {
-    const int read = ini.readInteger(row.section, row.key, kTimerDefault);
-    const int now = std::clamp(read, kTimerMin, kTimerMax);
-    if (now == s.form.position(row.control))
+    // The table's one number is the spinner's: a missing key gives its
+    // new-window position, and the value is kept within its range.
+    constexpr auto spinner = controls::udVCTimer;
+    const int read = ini.readInteger(row.section, row.key, spinner.newWindow);
+    const int now = std::clamp(read, spinner.minimum, spinner.maximum);
+    if (now == s.form.position(spinner))
         return;
-    s.form.setPosition(row.control, now);
+    s.form.setPosition(spinner, now);
     changed(row);
 }
 
@@ -65,8 +63,9 @@ void LoadRows(core::Session& s, platform::IniFile& ini, std::size_t count,
                 loadBool(s, ini, row, changed);
                 break;
             case ValueKind::Text:
-                s.form.setText(row.control,
-                               ini.readString(row.section, row.key, s.form.text(row.control)));
+                s.form.setText(core::TextControl{row.control},
+                               ini.readString(row.section, row.key,
+                                              s.form.text(core::TextControl{row.control})));
                 break;
             case ValueKind::Integer:
                 loadInteger(s, ini, row, changed);

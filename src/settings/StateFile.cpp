@@ -19,7 +19,7 @@ platform::IniFile stateFile(const core::Session& s) {
 
 // The set follows btnZHLT; a missing key keeps the name in use.
 void chooseToolNames(core::Session& s, platform::IniFile& ini) {
-    const std::string_view section = s.form.checked("btnZHLT") ? "ztools" : "tools";
+    const std::string_view section = s.form.checked(controls::btnZHLT) ? "ztools" : "tools";
     for (size_t i = 0; i < kToolNameKeys.size(); ++i)
         s.toolNames[i] = ini.readString(section, kToolNameKeys[i], s.toolNames[i]);
 }

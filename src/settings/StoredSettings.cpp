@@ -8,7 +8,7 @@
 namespace vesk::settings {
 namespace {
 
-constexpr const char* kList = "listSettings";
+constexpr core::Control<core::List> kList = controls::listSettings;
 
 }  // namespace
 

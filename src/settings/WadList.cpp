@@ -10,7 +10,7 @@
 namespace vesk::settings {
 namespace {
 
-constexpr const char* kList = "listWAD";
+constexpr core::Control<core::List> kList = controls::listWAD;
 constexpr int kWadFilter = 5;
 
 std::string wadListPath(const core::Session& s) {

@@ -18,8 +18,8 @@ constexpr const char* kClearCaption = "Clear Versions";
 
 // The selected list item, a version name; empty when nothing is selected.
 std::string selectedVersion(const core::Session& s) {
-    const int index = s.form.itemIndex("listFile");
-    const auto items = s.form.items("listFile");
+    const int index = s.form.itemIndex(controls::listFile);
+    const auto items = s.form.items(controls::listFile);
     if (index < 0 || index >= static_cast<int>(items.size()))
         return {};
     return items[static_cast<std::size_t>(index)];

@@ -12,18 +12,16 @@ namespace vesk::versions {
 namespace {
 
 constexpr int kMillisecondsPerMinute = 60000;
-constexpr int kMinMinutes = 1;
-constexpr int kMaxMinutes = 60;
 
 bool autoUpdateWanted(const core::Session& s) {
-    return s.form.checked("btnVC") && s.form.checked("btnVCAuto");
+    return s.form.checked(controls::btnVC) && s.form.checked(controls::btnVCAuto);
 }
 
 // The version UPDATE writes: the one after the newest, or with Overwrite the
 // newest itself. The next number stops at 999, so once version 999 exists
 // both choices mean version 999.
 int numberToWrite(const core::Session& s, const VersionStore& store) {
-    if (!s.form.checked("btnVCOverwrite"))
+    if (!s.form.checked(controls::btnVCOverwrite))
         return s.vc.nextNumber;
     if (platform::fs::fileExists(store.mapFile(kLastVersion)))
         return kLastVersion;
@@ -75,9 +73,10 @@ void btnVCAutoClick(core::Session& s) {
 
 void edVCTimerChange(core::Session& s) {
     s.timer.setEnabled(false);
-    // The spinner keeps its position within 1 to 60; a period of 0 would tick
-    // without pause.
-    const int minutes = std::clamp(s.form.position("udVCTimer"), kMinMinutes, kMaxMinutes);
+    // The spinner keeps its position within its range; a period of 0 would
+    // tick without pause.
+    constexpr auto spinner = controls::udVCTimer;
+    const int minutes = std::clamp(s.form.position(spinner), spinner.minimum, spinner.maximum);
     s.timer.setInterval(minutes * kMillisecondsPerMinute);
     if (autoUpdateWanted(s))
         s.timer.setEnabled(true);

@@ -12,9 +12,10 @@ namespace vesk::versions {
 namespace {
 
 // Every control that version control switches with btnVC (btnVC itself stays).
-constexpr const char* kVcControls[] = {
-    "listFile",     "btnVCUpdate", "btnVCRollback", "btnVCAuto", "btnVCDelete",
-    "btnVCRefresh", "btnVCClear",  "edVCTimer",     "udVCTimer", "btnVCOverwrite",
+constexpr core::ControlInfo kVcControls[] = {
+    controls::listFile,    controls::btnVCUpdate,    controls::btnVCRollback, controls::btnVCAuto,
+    controls::btnVCDelete, controls::btnVCRefresh,   controls::btnVCClear,    controls::edVCTimer,
+    controls::udVCTimer,   controls::btnVCOverwrite,
 };
 
 std::string withoutLastFour(const std::string& text) {
@@ -24,7 +25,7 @@ std::string withoutLastFour(const std::string& text) {
 }  // namespace
 
 std::int64_t MapFileAge(const core::Session& s) {
-    const std::string map = s.form.text("edMAP");
+    const std::string map = s.form.text(controls::edMAP);
     if (map.empty())
         return 0;
     const auto stamp = platform::fs::lastWriteStamp(map);
@@ -37,13 +38,13 @@ std::int64_t MapFileAge(const core::Session& s) {
 
 void RefreshVersionList(core::Session& s) {
     s.vc = core::VersionListState{};
-    s.form.setItems("listFile", {});
-    s.form.setItemIndex("listFile", -1);
+    s.form.setItems(controls::listFile, {});
+    s.form.setItemIndex(controls::listFile, -1);
     s.vc.nextNumber = kFirstVersion;
     s.vc.mapAge = MapFileAge(s);
     if (s.vc.mapAge <= 0)
         return;
-    s.vc.mapFile = s.form.text("edMAP");
+    s.vc.mapFile = s.form.text(controls::edMAP);
     s.vc.mapDir = s.rules.folderPart(s.vc.mapFile);
     s.vc.mapName = withoutLastFour(s.rules.fileNamePart(s.vc.mapFile));
     // A map called just ".map", "..map" or "...map" has no name to key a
@@ -64,17 +65,17 @@ void RefreshVersionList(core::Session& s) {
             s.vc.nextNumber = std::min(n + 1, kLastVersion);
         names.push_back(store.versionName(n));
     }
-    s.form.setItems("listFile", names);
-    s.form.setItemIndex("listFile", -1);
+    s.form.setItems(controls::listFile, names);
+    s.form.setItemIndex(controls::listFile, -1);
 }
 
 void ApplyVcState(core::Session& s) {
-    const bool on = s.form.checked("btnVC");
-    for (const char* control : kVcControls)
+    const bool on = s.form.checked(controls::btnVC);
+    for (const core::ControlInfo& control : kVcControls)
         s.form.setEnabled(control, on);
     // The timer runs exactly when version control is on and AUTO is down; a
     // timer that already runs keeps its countdown.
-    s.timer.setEnabled(on && s.form.checked("btnVCAuto"));
+    s.timer.setEnabled(on && s.form.checked(controls::btnVCAuto));
 }
 
 void btnVCClick(core::Session& s) {
@@ -82,7 +83,7 @@ void btnVCClick(core::Session& s) {
 }
 
 void edMAPExit(core::Session& s) {
-    if (s.form.checked("btnVC"))
+    if (s.form.checked(controls::btnVC))
         RefreshVersionList(s);
 }
 

@@ -51,16 +51,20 @@ class Access : public MainWindowFixture {};
 
 TEST_F(Access, EveryWayOfSwitchingRunsTheSwitchsOperation) {
     const struct {
-        const char* control;
+        core::SwitchControl control;
         std::function<bool(app::TformMain&)> before, after;  // the operation's effect
     } switches[] = {
-        {"btnVC",
-         [](app::TformMain& w) { return w.timerVC().isActive() && w.enabled("btnVCUpdate"); },
-         [](app::TformMain& w) { return !w.timerVC().isActive() && !w.enabled("btnVCUpdate"); }},
-        {"btnVCAuto", [](app::TformMain& w) { return w.timerVC().isActive(); },
+        {controls::btnVC,
+         [](app::TformMain& w) {
+             return w.timerVC().isActive() && w.enabled(controls::btnVCUpdate);
+         },
+         [](app::TformMain& w) {
+             return !w.timerVC().isActive() && !w.enabled(controls::btnVCUpdate);
+         }},
+        {controls::btnVCAuto, [](app::TformMain& w) { return w.timerVC().isActive(); },
          [](app::TformMain& w) { return !w.timerVC().isActive(); }},
         // Switching saves the state file and loads the tool names of the set.
-        {"btnZHLT",
+        {controls::btnZHLT,
          [this](app::TformMain&) {
              return platform::ini::findValue(programDir.read("vesk.ini"), "buttons", "ZHLT") != "1";
          },
@@ -70,11 +74,11 @@ TEST_F(Access, EveryWayOfSwitchingRunsTheSwitchsOperation) {
     };
     for (const Via via : {Via::Mouse, Via::Space, Via::AccessibleToggle}) {
         for (const auto& s : switches) {
-            SCOPED_TRACE(testing::Message() << s.control << " via " << int(via));
+            SCOPED_TRACE(testing::Message() << s.control.info() << " via " << int(via));
             closeWindow();
             std::filesystem::remove(programDir / "vesk.ini");
             auto& w = window();
-            auto* button = control<QAbstractButton>(s.control);
+            auto* button = control<QAbstractButton>(s.control.info());
             ASSERT_TRUE(s.before(w));
             const bool was = button->isChecked();
             change(button, via);
@@ -86,11 +90,11 @@ TEST_F(Access, EveryWayOfSwitchingRunsTheSwitchsOperation) {
 
 TEST_F(Access, SettingASwitchFromTheCoreRunsNoOperation) {
     auto& w = window();
-    w.setChecked("btnVCAuto", false);
+    w.setChecked(controls::btnVCAuto, false);
     EXPECT_TRUE(w.timerVC().isActive());
-    w.setChecked("btnVC", false);
-    EXPECT_TRUE(w.enabled("btnVCUpdate"));
-    w.setChecked("btnZHLT", true);
+    w.setChecked(controls::btnVC, false);
+    EXPECT_TRUE(w.enabled(controls::btnVCUpdate));
+    w.setChecked(controls::btnZHLT, true);
     EXPECT_FALSE(programDir.exists("vesk.ini") &&
                  platform::ini::findValue(programDir.read("vesk.ini"), "buttons", "ZHLT") == "1");
 }
@@ -99,17 +103,17 @@ TEST_F(Access, TheKeyboardReachesAndSwitchesAutoWhileAClickLeavesTheFocus) {
     auto& w = window();
     w.show();
     QApplication::setActiveWindow(&w);
-    auto* map = w.control("edMAP");
+    auto* map = w.control(controls::edMAP);
     map->setFocus(Qt::OtherFocusReason);
-    control<QAbstractButton>("btnQCSG")->click();
+    control<QAbstractButton>(controls::btnQCSG)->click();
     EXPECT_EQ(QApplication::focusWidget(), map);
 
-    QWidget* autoUpdate = w.control("btnVCAuto");
+    QWidget* autoUpdate = w.control(controls::btnVCAuto);
     for (int i = 0; i < 40 && QApplication::focusWidget() != autoUpdate; ++i)
         pressKey(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), autoUpdate);
     pressKey(autoUpdate, Qt::Key_Space, " ");
-    EXPECT_FALSE(w.checked("btnVCAuto"));
+    EXPECT_FALSE(w.checked(controls::btnVCAuto));
     EXPECT_FALSE(w.timerVC().isActive());
 }
 
@@ -148,8 +152,10 @@ TEST_F(Access, DisabledControlsLoseTheirCaptionColours) {
         if (c->testAttribute(Qt::WA_SetPalette))
             coloured << c;
     }
-    for (const char* name : {"btnVCDelete", "btnVCClear", "btnVCUpdate", "btnQCSG", "Label20"})
-        ASSERT_TRUE(coloured.contains(w.control(name))) << name;
+    for (const WidgetName name :
+         std::initializer_list<WidgetName>{controls::btnVCDelete, controls::btnVCClear,
+                                           controls::btnVCUpdate, controls::btnQCSG, "Label20"})
+        ASSERT_TRUE(coloured.contains(w.control(name.name))) << name;
 
     for (QWidget* c : coloured) {
         const QPalette standard = QApplication::palette(c);
@@ -161,11 +167,11 @@ TEST_F(Access, DisabledControlsLoseTheirCaptionColours) {
     }
 
     w.show();
-    auto* remove = w.control("btnVCDelete");
-    auto* clear = w.control("btnVCClear");
+    auto* remove = w.control(controls::btnVCDelete);
+    auto* clear = w.control(controls::btnVCClear);
     EXPECT_GT(redPixels(remove), 0);
     EXPECT_GT(redPixels(clear), 0);
-    control<QCheckBox>("btnVC")->click();  // off: the version controls are disabled
+    control<QCheckBox>(controls::btnVC)->click();  // off: the version controls are disabled
     ASSERT_FALSE(remove->isEnabled());
     EXPECT_EQ(redPixels(remove), 0);
     EXPECT_EQ(redPixels(clear), 0);

@@ -28,18 +28,18 @@ TEST(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
     launcher.disableTerminal();  // detached: the run's output goes to vesk.log
     app::TformMain window(testEnvironment(dialogs, clipboard, launcher, tmp / "program/vesk"));
 
-    window.setText("edMAP", maps + "/castle.map");
-    window.setText("edTools", tools);
-    window.setText("edBSP", tmp / "hl/maps");
-    qobject_cast<QCheckBox*>(window.control("btnFast"))->click();
-    qobject_cast<QAbstractButton*>(window.control("btnQRAD"))->click();  // RAD off
-    qobject_cast<QAbstractButton*>(window.control("btnCompile"))->click();
+    window.setText(controls::edMAP, maps + "/castle.map");
+    window.setText(controls::edTools, tools);
+    window.setText(controls::edBSP, tmp / "hl/maps");
+    qobject_cast<QCheckBox*>(window.control(controls::btnFast))->click();
+    qobject_cast<QAbstractButton*>(window.control(controls::btnQRAD))->click();  // RAD off
+    qobject_cast<QAbstractButton*>(window.control(controls::btnCompile))->click();
 
     const std::string stem = maps + "/castle";
-    EXPECT_EQ(window.text("memoBAT"), "qcsg.exe " + stem + "\r\nqbsp2.exe " + stem +
-                                          "\r\nvis.exe -fast " + stem + "\r\nCOPY " + stem +
-                                          ".bsp " + (tmp / "hl/maps") + "\r\nCOPY " + stem +
-                                          ".pts " + (tmp / "hl/maps") + "\r\n");
+    EXPECT_EQ(window.text(controls::memoBAT), "qcsg.exe " + stem + "\r\nqbsp2.exe " + stem +
+                                                  "\r\nvis.exe -fast " + stem + "\r\nCOPY " + stem +
+                                                  ".bsp " + (tmp / "hl/maps") + "\r\nCOPY " + stem +
+                                                  ".pts " + (tmp / "hl/maps") + "\r\n");
     ASSERT_TRUE(eventually([&] {
         return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
     })) << tmp.read("tools/vesk.log");

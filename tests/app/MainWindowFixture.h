@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ControlNames.h"
 #include "Fakes.h"
 #include "TempDir.h"
 #include "app/TformMain.h"
@@ -38,9 +39,9 @@ protected:
     }
     void closeWindow() { window_.reset(); }
     template <class T>
-    T* control(const char* name) {
-        auto* widget = qobject_cast<T*>(window().control(name));
-        EXPECT_NE(widget, nullptr) << name;
+    T* control(WidgetName name) {
+        auto* widget = qobject_cast<T*>(window().control(name.name));
+        EXPECT_NE(widget, nullptr) << name.name;
         return widget;
     }
 

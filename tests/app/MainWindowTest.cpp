@@ -23,7 +23,7 @@ enum class Kind { Label, Edit, Check, Toggle, Button, List, Group, Area, Spinner
 // One control as the window must show it. For an edit, caption is its
 // label's text and label the label's name.
 struct Expected {
-    const char* name;
+    WidgetName name;
     Kind kind;
     const char* caption = "";
     const char* hint = "";
@@ -38,151 +38,151 @@ constexpr Kind L = Kind::Label, E = Kind::Edit, C = Kind::Check, T = Kind::Toggl
 const Expected kControls[] = {
     // Files: paths
     {"Label25", L, "MAP"},
-    {"btnMAP", B, "", "Browse"},
-    {"edMAP", E, "MAP", "", false, false, "Label25"},
+    {controls::btnMAP, B, "", "Browse"},
+    {controls::edMAP, E, "MAP", "", false, false, "Label25"},
     {"Label26", L, "BSP dir"},
-    {"btnBSPDir", B, "", "Browse"},
-    {"edBSP", E, "BSP dir", "", false, false, "Label26"},
+    {controls::btnBSPDir, B, "", "Browse"},
+    {controls::edBSP, E, "BSP dir", "", false, false, "Label26"},
     {"Label27", L, "Tools dir"},
-    {"btnToolsDir", B, "", "Browse"},
-    {"edTools", E, "Tools dir", "", false, false, "Label27"},
+    {controls::btnToolsDir, B, "", "Browse"},
+    {controls::edTools, E, "Tools dir", "", false, false, "Label27"},
     {"Label28", L, "Half-Life"},
-    {"btnHalfLifeExe", B, "", "Browse"},
-    {"edHalfLife", E, "Half-Life", "", false, false, "Label28"},
+    {controls::btnHalfLifeExe, B, "", "Browse"},
+    {controls::edHalfLife, E, "Half-Life", "", false, false, "Label28"},
     {"Label29", L, "Command Line"},
-    {"edCLine", E, "Command Line", "", false, false, "Label29"},
+    {controls::edCLine, E, "Command Line", "", false, false, "Label29"},
     // Files: actions
-    {"btnQCSG", T, "CSG", "", true, true},
-    {"btnQBSP2", T, "BSP", "", true, true},
-    {"btnVIS", T, "VIS", "", true, true},
-    {"btnQRAD", T, "RAD", "", true, true},
-    {"btnCompile", B, "COMPILE", "Compile MAP file", false, true},
-    {"btnHalfLife", B, "HALF-LIFE", "Launch Half-Life"},
-    {"btnWorldcraft", B, "WORLDCRAFT", "Launch .RMF file"},
+    {controls::btnQCSG, T, "CSG", "", true, true},
+    {controls::btnQBSP2, T, "BSP", "", true, true},
+    {controls::btnVIS, T, "VIS", "", true, true},
+    {controls::btnQRAD, T, "RAD", "", true, true},
+    {controls::btnCompile, B, "COMPILE", "Compile MAP file", false, true},
+    {controls::btnHalfLife, B, "HALF-LIFE", "Launch Half-Life"},
+    {controls::btnWorldcraft, B, "WORLDCRAFT", "Launch .RMF file"},
     {"GroupBox6", G, " Options "},
-    {"btnGenBAT", C, "Generate BAT File", "", true},
-    {"btnVC", C, "Version Control ON", "", true},
-    {"btnZHLT", C, "ZHLT Support ON"},
+    {controls::btnGenBAT, C, "Generate BAT File", "", true},
+    {controls::btnVC, C, "Version Control ON", "", true},
+    {controls::btnZHLT, C, "ZHLT Support ON"},
     // Files: version control
     {"gbVersion", G, " Version Control "},
-    {"btnVCUpdate", B, "UPDATE", "Update Current Version"},
-    {"btnVCRollback", B, "ROLL-BACK", "Roll-Back to Selected Version"},
-    {"btnVCDelete", B, "DELETE", "Delete Selected Version File"},
-    {"listFile", LI, "Version Control"},
-    {"btnVCAuto", T, "AUTO", "Toggle Auto-Update On/Off", true},
+    {controls::btnVCUpdate, B, "UPDATE", "Update Current Version"},
+    {controls::btnVCRollback, B, "ROLL-BACK", "Roll-Back to Selected Version"},
+    {controls::btnVCDelete, B, "DELETE", "Delete Selected Version File"},
+    {controls::listFile, LI, "Version Control"},
+    {controls::btnVCAuto, T, "AUTO", "Toggle Auto-Update On/Off", true},
     {"Label18", L, "every"},
     {"Label19", L, "min."},
-    {"btnVCOverwrite", C, "Overwrite Last Version ON"},
-    {"btnVCRefresh", B, "Refresh", "Refresh the file list"},
-    {"btnVCClear", B, "Clear", "Clear all version files"},
+    {controls::btnVCOverwrite, C, "Overwrite Last Version ON"},
+    {controls::btnVCRefresh, B, "Refresh", "Refresh the file list"},
+    {controls::btnVCClear, B, "Clear", "Clear all version files"},
     // Files: stored settings and the bottom row
     {"GroupBox5", G, " Stored Settings"},
-    {"listSettings", LI, "Stored Settings"},
-    {"btnStore", B, "Store", "Store Current"},
-    {"btnRetrieve", B, "Load", "Retrieve Settings"},
-    {"btnSetDel", B, "Del", "Delete Selected Settings File"},
-    {"btnClose", B, "C L O S E", "Close the VESK"},
+    {controls::listSettings, LI, "Stored Settings"},
+    {controls::btnStore, B, "Store", "Store Current"},
+    {controls::btnRetrieve, B, "Load", "Retrieve Settings"},
+    {controls::btnSetDel, B, "Del", "Delete Selected Settings File"},
+    {controls::btnClose, B, "C L O S E", "Close the VESK"},
     // Params A: CSG
     {"GroupBox1", G, " CSG "},
-    {"btnGlview", C, "glview"},
-    {"btnNowadtex", C, "nowadtextures"},
-    {"btnOnlyents", C, "onlyents"},
-    {"btnQCSGV", C, "v"},
-    {"edQCSGThreads", E, "threads", "", false, false, "Label1"},
-    {"btnQCSGNoclip", C, "noclip", "", false, true},
-    {"btnQCSGSkyclip", C, "skyclip", "", false, true},
-    {"btnQCSGChart", C, "chart", "", false, true},
-    {"btnQCSGEstimate", C, "estimate", "", false, true},
-    {"btnQCSGNoestimate", C, "noestimate", "", false, true},
-    {"edQCSGTexdata", E, "texdata", "", false, true, "Label20"},
-    {"btnQCSGVerbose", C, "verbose", "", false, true},
-    {"btnQCSGLow", C, "low", "", false, true},
-    {"btnQCSGHigh", C, "high", "", false, true},
-    {"btnQCSGNolog", C, "nolog", "", false, true},
+    {controls::btnGlview, C, "glview"},
+    {controls::btnNowadtex, C, "nowadtextures"},
+    {controls::btnOnlyents, C, "onlyents"},
+    {controls::btnQCSGV, C, "v"},
+    {controls::edQCSGThreads, E, "threads", "", false, false, "Label1"},
+    {controls::btnQCSGNoclip, C, "noclip", "", false, true},
+    {controls::btnQCSGSkyclip, C, "skyclip", "", false, true},
+    {controls::btnQCSGChart, C, "chart", "", false, true},
+    {controls::btnQCSGEstimate, C, "estimate", "", false, true},
+    {controls::btnQCSGNoestimate, C, "noestimate", "", false, true},
+    {controls::edQCSGTexdata, E, "texdata", "", false, true, "Label20"},
+    {controls::btnQCSGVerbose, C, "verbose", "", false, true},
+    {controls::btnQCSGLow, C, "low", "", false, true},
+    {controls::btnQCSGHigh, C, "high", "", false, true},
+    {controls::btnQCSGNolog, C, "nolog", "", false, true},
     {"gbWADFiles", G, " WAD Files "},
-    {"btnQCSGWadinclude", C, "wadinclude", "", false, true},
-    {"btnWADAdd", B, " ADD", "Add WAD"},
-    {"btnWADDel", B, " RMV", "Remove WAD"},
-    {"listWAD", LI, "WAD Files"},
+    {controls::btnQCSGWadinclude, C, "wadinclude", "", false, true},
+    {controls::btnWADAdd, B, " ADD", "Add WAD"},
+    {controls::btnWADDel, B, " RMV", "Remove WAD"},
+    {controls::listWAD, LI, "WAD Files"},
     // Params A: BSP
     {"GroupBox2", G, " BSP "},
-    {"btnLeakonly", C, "leakonly"},
-    {"btnNotjunc", C, "notjunc"},
-    {"btnQBSPV", C, "v"},
-    {"edQBSPThreads", E, "threads", "", false, false, "Label2"},
-    {"edSubdivide", E, "subdivide", "", false, false, "Label3"},
-    {"btnQBSPWatervis", C, "watervis", "", false, true},
-    {"btnQBSPChart", C, "chart", "", false, true},
-    {"btnQBSPEstimate", C, "estimate", "", false, true},
-    {"btnQBSPNoestimate", C, "noestimate", "", false, true},
-    {"edQBSPTexdata", E, "texdata", "", false, true, "Label21"},
-    {"btnQBSPVerbose", C, "verbose", "", false, true},
-    {"btnQBSPLow", C, "low", "", false, true},
-    {"btnQBSPHigh", C, "high", "", false, true},
-    {"btnQBSPNolog", C, "nolog", "", false, true},
-    {"edQBSPMaxnodesize", E, "maxnodesize", "", false, true, "Label22"},
+    {controls::btnLeakonly, C, "leakonly"},
+    {controls::btnNotjunc, C, "notjunc"},
+    {controls::btnQBSPV, C, "v"},
+    {controls::edQBSPThreads, E, "threads", "", false, false, "Label2"},
+    {controls::edSubdivide, E, "subdivide", "", false, false, "Label3"},
+    {controls::btnQBSPWatervis, C, "watervis", "", false, true},
+    {controls::btnQBSPChart, C, "chart", "", false, true},
+    {controls::btnQBSPEstimate, C, "estimate", "", false, true},
+    {controls::btnQBSPNoestimate, C, "noestimate", "", false, true},
+    {controls::edQBSPTexdata, E, "texdata", "", false, true, "Label21"},
+    {controls::btnQBSPVerbose, C, "verbose", "", false, true},
+    {controls::btnQBSPLow, C, "low", "", false, true},
+    {controls::btnQBSPHigh, C, "high", "", false, true},
+    {controls::btnQBSPNolog, C, "nolog", "", false, true},
+    {controls::edQBSPMaxnodesize, E, "maxnodesize", "", false, true, "Label22"},
     // Params A: VIS
     {"GroupBox3", G, " VIS "},
-    {"btnFast", C, "fast"},
-    {"btnVISV", C, "v"},
-    {"edVISThreads", E, "threads", "", false, false, "Label4"},
-    {"btnQVISChart", C, "chart", "", false, true},
-    {"btnQVISEstimate", C, "estimate", "", false, true},
-    {"btnQVISNoestimate", C, "noestimate", "", false, true},
-    {"btnQVISVerbose", C, "verbose", "", false, true},
-    {"edQVISTexdata", E, "texdata", "", false, true, "Label23"},
-    {"btnQVISLow", C, "low", "", false, true},
-    {"btnQVISHigh", C, "high", "", false, true},
-    {"btnQVISNolog", C, "nolog", "", false, true},
+    {controls::btnFast, C, "fast"},
+    {controls::btnVISV, C, "v"},
+    {controls::edVISThreads, E, "threads", "", false, false, "Label4"},
+    {controls::btnQVISChart, C, "chart", "", false, true},
+    {controls::btnQVISEstimate, C, "estimate", "", false, true},
+    {controls::btnQVISNoestimate, C, "noestimate", "", false, true},
+    {controls::btnQVISVerbose, C, "verbose", "", false, true},
+    {controls::edQVISTexdata, E, "texdata", "", false, true, "Label23"},
+    {controls::btnQVISLow, C, "low", "", false, true},
+    {controls::btnQVISHigh, C, "high", "", false, true},
+    {controls::btnQVISNolog, C, "nolog", "", false, true},
     // Params B: RAD
     {"GroupBox4", G, " RAD "},
-    {"btnDump", C, "dump"},
-    {"btnExtra", C, "extra"},
-    {"btnInc", C, "inc"},
-    {"btnNotexscale", C, "notexscale"},
-    {"btnTerse", C, "terse"},
-    {"btnQRADV", C, "verbose"},
-    {"edQRADThreads", E, "threads", "", false, false, "Label9"},
-    {"edBounce", E, "bounce", "", false, false, "Label10"},
-    {"edChop", E, "chop", "", false, false, "lblChop"},
-    {"edCoring", E, "coring", "", false, false, "Label11"},
-    {"edGamma", E, "gamma", "", false, false, "Label12"},
-    {"edScale", E, "scale", "", false, false, "Label13"},
-    {"edSky", E, "sky", "", false, false, "Label14"},
-    {"edSmooth", E, "smooth", "", false, false, "Label15"},
-    {"edMaxlight", E, "maxlight", "", false, false, "Label16"},
+    {controls::btnDump, C, "dump"},
+    {controls::btnExtra, C, "extra"},
+    {controls::btnInc, C, "inc"},
+    {controls::btnNotexscale, C, "notexscale"},
+    {controls::btnTerse, C, "terse"},
+    {controls::btnQRADV, C, "verbose"},
+    {controls::edQRADThreads, E, "threads", "", false, false, "Label9"},
+    {controls::edBounce, E, "bounce", "", false, false, "Label10"},
+    {controls::edChop, E, "chop", "", false, false, "lblChop"},
+    {controls::edCoring, E, "coring", "", false, false, "Label11"},
+    {controls::edGamma, E, "gamma", "", false, false, "Label12"},
+    {controls::edScale, E, "scale", "", false, false, "Label13"},
+    {controls::edSky, E, "sky", "", false, false, "Label14"},
+    {controls::edSmooth, E, "smooth", "", false, false, "Label15"},
+    {controls::edMaxlight, E, "maxlight", "", false, false, "Label16"},
     {"Label5", L, "Ambient"},
-    {"edRed", E, "r", "", false, false, "Label6"},
-    {"edGreen", E, "g", "", false, false, "Label7"},
-    {"edBlue", E, "b", "", false, false, "Label8"},
-    {"edLights", E, "lights", "", false, false, "Label17"},
-    {"btnLights", B, "", "Browse"},
-    {"btnQRADChart", C, "chart", "", false, true},
-    {"btnQRADEstimate", C, "estimate", "", false, true},
-    {"btnQRADNoestimate", C, "noestimate", "", false, true},
-    {"btnQRADVerbose", C, "verbose", "", false, true},
-    {"btnQRADLow", C, "low", "", false, true},
-    {"btnQRADHigh", C, "high", "", false, true},
-    {"btnQRADNolog", C, "nolog", "", false, true},
-    {"edQRADTexdata", E, "texdata", "", false, true, "Label24"},
-    {"edQRADMaxchop", E, "maxchop", "", false, true, "Label30"},
-    {"edQRADFade", E, "fade", "", false, true, "Label32"},
-    {"edQRADFalloff", E, "falloff", "", false, true, "Label33"},
-    {"edQRADDlight", E, "dlight", "", false, true, "Label31"},
+    {controls::edRed, E, "r", "", false, false, "Label6"},
+    {controls::edGreen, E, "g", "", false, false, "Label7"},
+    {controls::edBlue, E, "b", "", false, false, "Label8"},
+    {controls::edLights, E, "lights", "", false, false, "Label17"},
+    {controls::btnLights, B, "", "Browse"},
+    {controls::btnQRADChart, C, "chart", "", false, true},
+    {controls::btnQRADEstimate, C, "estimate", "", false, true},
+    {controls::btnQRADNoestimate, C, "noestimate", "", false, true},
+    {controls::btnQRADVerbose, C, "verbose", "", false, true},
+    {controls::btnQRADLow, C, "low", "", false, true},
+    {controls::btnQRADHigh, C, "high", "", false, true},
+    {controls::btnQRADNolog, C, "nolog", "", false, true},
+    {controls::edQRADTexdata, E, "texdata", "", false, true, "Label24"},
+    {controls::edQRADMaxchop, E, "maxchop", "", false, true, "Label30"},
+    {controls::edQRADFade, E, "fade", "", false, true, "Label32"},
+    {controls::edQRADFalloff, E, "falloff", "", false, true, "Label33"},
+    {controls::edQRADDlight, E, "dlight", "", false, true, "Label31"},
     // Params B: the RAD editor; .BAT: the batch editor
     {"GroupBox7", G, " .RAD File Editor "},
-    {"memoRAD", A},
-    {"btnRADOpen", B, "", "Open RAD File"},
-    {"btnRADSave", B, "", "Save RAD File"},
-    {"btnRADCut", B, "", "Cut Text"},
-    {"btnRADCopy", B, "", "Copy Text"},
-    {"btnRADPaste", B, "", "Paste Text"},
-    {"memoBAT", A},
-    {"btnBATOpen", B, "", "Open BAT File"},
-    {"SpeedButton12", B, "", "Save BAT File"},
-    {"btnCut", B, "", "Cut Text"},
-    {"btnCopy", B, "", "Copy Text"},
-    {"SpeedButton10", B, "", "Paste Text"},
+    {controls::memoRAD, A},
+    {controls::btnRADOpen, B, "", "Open RAD File"},
+    {controls::btnRADSave, B, "", "Save RAD File"},
+    {controls::btnRADCut, B, "", "Cut Text"},
+    {controls::btnRADCopy, B, "", "Copy Text"},
+    {controls::btnRADPaste, B, "", "Paste Text"},
+    {controls::memoBAT, A},
+    {controls::btnBATOpen, B, "", "Open BAT File"},
+    {controls::SpeedButton12, B, "", "Save BAT File"},
+    {controls::btnCut, B, "", "Cut Text"},
+    {controls::btnCopy, B, "", "Copy Text"},
+    {controls::SpeedButton10, B, "", "Paste Text"},
 };
 
 bool isBlue(const QWidget* w) {
@@ -199,9 +199,9 @@ class MainWindow : public MainWindowFixture {};
 TEST_F(MainWindow, ShowsEveryControlWithItsKindCaptionHintAndDefault) {
     for (const Expected& e : kControls) {
         SCOPED_TRACE(e.name);
-        QWidget* w = window().control(e.name);
+        QWidget* w = window().control(e.name.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->objectName(), e.name);
+        EXPECT_EQ(w->objectName().toStdString(), e.name.name);
         EXPECT_TRUE(w->isEnabled());
         EXPECT_EQ(w->toolTip(), e.hint);
         switch (e.kind) {
@@ -302,15 +302,15 @@ TEST_F(MainWindow, IsAFixedWindowWithFourPagesAndFilesFirst) {
 }
 
 TEST_F(MainWindow, HiddenRunToggleTimerAndSpinnerStartAsDesigned) {
-    auto* run = control<QToolButton>("btnRUN");
+    auto* run = control<QToolButton>(controls::btnRUN);
     EXPECT_TRUE(run->isHidden());
     EXPECT_TRUE(run->isChecked());
     EXPECT_EQ(run->text(), "R U N");
     EXPECT_EQ(window().timerVC().objectName(), "timerVC");
 
-    auto* spin = control<QSpinBox>("udVCTimer");
+    auto* spin = control<QSpinBox>(controls::udVCTimer);
     EXPECT_EQ(spin->value(), 5);
-    EXPECT_EQ(window().text("edVCTimer"), "5");
+    EXPECT_EQ(window().text(controls::edVCTimer), "5");
     EXPECT_EQ(accessibleName(spin), "every");
     spin->setValue(60);
     spin->stepUp();
@@ -321,12 +321,12 @@ TEST_F(MainWindow, HiddenRunToggleTimerAndSpinnerStartAsDesigned) {
 }
 
 TEST_F(MainWindow, TogglesActAlone) {
-    auto* bsp = control<QToolButton>("btnQBSP2");
-    auto* autoUpdate = control<QToolButton>("btnVCAuto");
+    auto* bsp = control<QToolButton>(controls::btnQBSP2);
+    auto* autoUpdate = control<QToolButton>(controls::btnVCAuto);
     bsp->click();
     EXPECT_FALSE(bsp->isChecked());
     EXPECT_TRUE(autoUpdate->isChecked());
-    EXPECT_TRUE(window().checked("btnQCSG"));
+    EXPECT_TRUE(window().checked(controls::btnQCSG));
     autoUpdate->click();
     EXPECT_FALSE(autoUpdate->isChecked());
     EXPECT_FALSE(bsp->isChecked());
@@ -343,36 +343,36 @@ TEST_F(MainWindow, SharedDialogsCarryTheSixFilters) {
 
 TEST_F(MainWindow, FormReadsAndWritesControlsByName) {
     auto& form = window();
-    form.setText("edMAP", "/maps/caf\xC3\xA9.map");
-    EXPECT_EQ(form.text("edMAP"), "/maps/caf\xC3\xA9.map");
-    form.setText("memoBAT", "line 1\r\nline 2\r\n");
-    EXPECT_EQ(control<QPlainTextEdit>("memoBAT")->toPlainText(), "line 1\nline 2\n");
-    EXPECT_EQ(form.text("memoBAT"), "line 1\r\nline 2\r\n");
+    form.setText(controls::edMAP, "/maps/caf\xC3\xA9.map");
+    EXPECT_EQ(form.text(controls::edMAP), "/maps/caf\xC3\xA9.map");
+    form.setText(controls::memoBAT, "line 1\r\nline 2\r\n");
+    EXPECT_EQ(control<QPlainTextEdit>(controls::memoBAT)->toPlainText(), "line 1\nline 2\n");
+    EXPECT_EQ(form.text(controls::memoBAT), "line 1\r\nline 2\r\n");
 
-    form.setItems("listWAD", {"/a.wad", "/b.wad", "/c.wad"});
-    EXPECT_EQ(form.itemIndex("listWAD"), -1);
-    form.setItemIndex("listWAD", 1);
-    EXPECT_EQ(form.itemIndex("listWAD"), 1);
-    form.removeItem("listWAD", 1);
-    EXPECT_EQ(form.items("listWAD"), (std::vector<std::string>{"/a.wad", "/c.wad"}));
-    EXPECT_EQ(form.itemIndex("listWAD"), -1);
-    form.addItem("listWAD", "/d.wad");
-    EXPECT_EQ(form.items("listWAD").back(), "/d.wad");
+    form.setItems(controls::listWAD, {"/a.wad", "/b.wad", "/c.wad"});
+    EXPECT_EQ(form.itemIndex(controls::listWAD), -1);
+    form.setItemIndex(controls::listWAD, 1);
+    EXPECT_EQ(form.itemIndex(controls::listWAD), 1);
+    form.removeItem(controls::listWAD, 1);
+    EXPECT_EQ(form.items(controls::listWAD), (std::vector<std::string>{"/a.wad", "/c.wad"}));
+    EXPECT_EQ(form.itemIndex(controls::listWAD), -1);
+    form.addItem(controls::listWAD, "/d.wad");
+    EXPECT_EQ(form.items(controls::listWAD).back(), "/d.wad");
 
-    form.setPosition("udVCTimer", 12);
-    EXPECT_EQ(form.text("edVCTimer"), "12");
-    form.setEnabled("edVCTimer", false);
-    EXPECT_FALSE(control<QSpinBox>("udVCTimer")->isEnabled());
+    form.setPosition(controls::udVCTimer, 12);
+    EXPECT_EQ(form.text(controls::edVCTimer), "12");
+    form.setEnabled(controls::edVCTimer, false);
+    EXPECT_FALSE(control<QSpinBox>(controls::udVCTimer)->isEnabled());
 
-    form.setText("memoRAD", "light one\r\nlight two");
-    auto* rad = control<QPlainTextEdit>("memoRAD");
+    form.setText(controls::memoRAD, "light one\r\nlight two");
+    auto* rad = control<QPlainTextEdit>(controls::memoRAD);
     QTextCursor cursor = rad->textCursor();
     cursor.setPosition(6);
     cursor.setPosition(15, QTextCursor::KeepAnchor);
     rad->setTextCursor(cursor);
-    EXPECT_EQ(form.selectedText("memoRAD"), "one\r\nlight");
-    form.replaceSelection("memoRAD", "A\r\nB");
-    EXPECT_EQ(form.text("memoRAD"), "light A\r\nB two");
+    EXPECT_EQ(form.selectedText(controls::memoRAD), "one\r\nlight");
+    form.replaceSelection(controls::memoRAD, "A\r\nB");
+    EXPECT_EQ(form.text(controls::memoRAD), "light A\r\nB two");
 }
 
 TEST_F(MainWindow, LeavingTheMapEditRefreshesTheVersionList) {
@@ -381,33 +381,37 @@ TEST_F(MainWindow, LeavingTheMapEditRefreshesTheVersionList) {
     auto& w = window();
     w.show();
     QApplication::setActiveWindow(&w);
-    auto* map = control<QLineEdit>("edMAP");
+    auto* map = control<QLineEdit>(controls::edMAP);
     map->setFocus(Qt::MouseFocusReason);
     map->setText(QString::fromStdString(programDir / "maps/castle.map"));
-    EXPECT_TRUE(w.items("listFile").empty());  // typing alone does not refresh
-    control<QLineEdit>("edBSP")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(w.items("listFile"), (std::vector<std::string>{"castle001"}));
+    EXPECT_TRUE(w.items(controls::listFile).empty());  // typing alone does not refresh
+    control<QLineEdit>(controls::edBSP)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.items(controls::listFile), (std::vector<std::string>{"castle001"}));
 }
 
 TEST_F(MainWindow, FreshStartAndTheVersionControlSwitch) {
     auto& w = window();
-    EXPECT_TRUE(w.items("listFile").empty());
-    EXPECT_TRUE(w.items("listWAD").empty());
+    EXPECT_TRUE(w.items(controls::listFile).empty());
+    EXPECT_TRUE(w.items(controls::listWAD).empty());
     EXPECT_TRUE(w.timerVC().isActive());
     EXPECT_EQ(w.timerVC().interval(), 5 * 60000);
 
-    const char* versionControls[] = {"listFile",    "btnVCUpdate",   "btnVCRollback", "btnVCAuto",
-                                     "btnVCDelete", "btnVCRefresh",  "btnVCClear",    "edVCTimer",
-                                     "udVCTimer",   "btnVCOverwrite"};
-    control<QCheckBox>("btnVC")->click();  // off
-    for (const char* name : versionControls)
+    const core::ControlInfo versionControls[] = {controls::listFile,      controls::btnVCUpdate,
+                                                 controls::btnVCRollback, controls::btnVCAuto,
+                                                 controls::btnVCDelete,   controls::btnVCRefresh,
+                                                 controls::btnVCClear,    controls::edVCTimer,
+                                                 controls::udVCTimer,     controls::btnVCOverwrite};
+    control<QCheckBox>(controls::btnVC)->click();  // off
+    for (const core::ControlInfo& name : versionControls)
         EXPECT_FALSE(w.control(name)->isEnabled()) << name;
     EXPECT_FALSE(w.timerVC().isActive());
-    for (const char* name : {"btnVC", "gbVersion", "Label18", "btnCompile", "edMAP", "listWAD"}) {
-        EXPECT_TRUE(w.control(name)->isEnabled()) << name;
+    for (const WidgetName name : std::initializer_list<WidgetName>{
+             controls::btnVC, "gbVersion", "Label18", controls::btnCompile, controls::edMAP,
+             controls::listWAD}) {
+        EXPECT_TRUE(w.control(name.name)->isEnabled()) << name;
     }
-    control<QCheckBox>("btnVC")->click();  // on again
-    for (const char* name : versionControls)
+    control<QCheckBox>(controls::btnVC)->click();  // on again
+    for (const core::ControlInfo& name : versionControls)
         EXPECT_TRUE(w.control(name)->isEnabled()) << name;
     EXPECT_TRUE(w.timerVC().isActive());
 }

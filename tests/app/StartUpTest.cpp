@@ -53,22 +53,22 @@ TEST_F(StartUp, ListsTheStoredSettingsAndSelectsTheFirst) {
         for (const auto& name : c.files)
             folder.write(name, "");
         app::TformMain w(testEnvironment(dialogs, clipboard, launcher, folder / "vesk"));
-        EXPECT_EQ(w.items("listSettings"), c.listed);
-        EXPECT_EQ(w.itemIndex("listSettings"), c.listed.empty() ? -1 : 0);
+        EXPECT_EQ(w.items(controls::listSettings), c.listed);
+        EXPECT_EQ(w.itemIndex(controls::listSettings), c.listed.empty() ? -1 : 0);
     }
 }
 
 TEST_F(StartUp, ClosingSavesTheWindowState) {
-    window().setText("edMAP", "/maps/castle.map");
+    window().setText(controls::edMAP, "/maps/castle.map");
     closeWindow();
     EXPECT_NE(programDir.read("vesk.ini").find("map=/maps/castle.map"), std::string::npos);
     window();
-    EXPECT_EQ(window().text("edMAP"), "/maps/castle.map");
+    EXPECT_EQ(window().text(controls::edMAP), "/maps/castle.map");
 }
 
 TEST_F(StartUp, AnEscapingErrorIsShownInTheErrorBoxAndTheProgramGoesOn) {
-    window().setText("edTools", programDir / "no-such-folder");
-    window().setText("edMAP", programDir / "castle.map");
+    window().setText(controls::edTools, programDir / "no-such-folder");
+    window().setText(controls::edMAP, programDir / "castle.map");
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {
@@ -79,15 +79,15 @@ TEST_F(StartUp, AnEscapingErrorIsShownInTheErrorBoxAndTheProgramGoesOn) {
         icon = box->icon();
         box->accept();
     });
-    qobject_cast<QAbstractButton*>(window().control("btnCompile"))->click();
+    qobject_cast<QAbstractButton*>(window().control(controls::btnCompile))->click();
     EXPECT_EQ(caption, "VESK");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(text.toStdString(),
               "Cannot create file " + (programDir / "no-such-folder") + "/vesk.bat.");
     EXPECT_TRUE(launcher.calls.empty());
     // The window goes on working.
-    window().setText("edCLine", "-dev");
-    EXPECT_EQ(window().text("edCLine"), "-dev");
+    window().setText(controls::edCLine, "-dev");
+    EXPECT_EQ(window().text(controls::edCLine), "-dev");
 }
 
 // The real program, copied into a sandbox, started with arguments that it

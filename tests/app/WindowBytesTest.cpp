@@ -34,18 +34,19 @@ TEST_F(WindowBytes, EditsListsAndAreasGiveBackEveryByte) {
     auto& form = window();
     for (const std::string& text : kHardTexts) {
         SCOPED_TRACE(text);
-        for (const char* edit : {"edMAP", "edCLine", "edLights", "edQRADTexdata"}) {
+        for (const auto edit :
+             {controls::edMAP, controls::edCLine, controls::edLights, controls::edQRADTexdata}) {
             form.setText(edit, text);
             EXPECT_EQ(form.text(edit), text) << edit;
         }
-        for (const char* list : {"listWAD", "listSettings", "listFile"}) {
+        for (const auto list : {controls::listWAD, controls::listSettings, controls::listFile}) {
             form.setItems(list, {text, "x" + text});
             form.addItem(list, text + "y");
             EXPECT_EQ(form.items(list), (std::vector<std::string>{text, "x" + text, text + "y"}))
                 << list;
         }
         const std::string area = text + "\r\n" + text + "\r\nlast " + text;
-        for (const char* memo : {"memoBAT", "memoRAD"}) {
+        for (const auto memo : {controls::memoBAT, controls::memoRAD}) {
             form.setText(memo, area);
             EXPECT_EQ(form.text(memo), area) << memo;
             control<QPlainTextEdit>(memo)->selectAll();
@@ -63,8 +64,8 @@ TEST_F(WindowBytes, TheStateFileKeepsItsBytesAndLongValuesOverStartAndClose) {
     const std::string longLine(100000, 'x');
     programDir.write("vesk.ini", "[files]\r\nmap=" + map + "\r\ncline=" + longLine + "-dev\r\n");
     auto& w = window();
-    EXPECT_EQ(w.text("edMAP"), map);
-    EXPECT_EQ(w.text("edCLine"), longLine + "-dev");
+    EXPECT_EQ(w.text(controls::edMAP), map);
+    EXPECT_EQ(w.text(controls::edCLine), longLine + "-dev");
     closeWindow();
     const std::string saved = programDir.read("vesk.ini");
     EXPECT_EQ(ini::findValue(saved, "files", "map"), map);
@@ -79,12 +80,12 @@ TEST_F(WindowBytes, AStoredSettingsFileWithALatin1NameIsListedLoadedAndDeleted) 
     const std::string name = "ch\xE2teau.stg";
     programDir.write(name, "[qcsg]\r\nthreads=3\r\n");
     auto& w = window();
-    ASSERT_EQ(w.items("listSettings"), std::vector<std::string>{name});
-    qobject_cast<QAbstractButton*>(w.control("btnRetrieve"))->click();
-    EXPECT_EQ(w.text("edQCSGThreads"), "3");
-    qobject_cast<QAbstractButton*>(w.control("btnSetDel"))->click();
+    ASSERT_EQ(w.items(controls::listSettings), std::vector<std::string>{name});
+    qobject_cast<QAbstractButton*>(w.control(controls::btnRetrieve))->click();
+    EXPECT_EQ(w.text(controls::edQCSGThreads), "3");
+    qobject_cast<QAbstractButton*>(w.control(controls::btnSetDel))->click();
     EXPECT_FALSE(programDir.exists(name));
-    EXPECT_TRUE(w.items("listSettings").empty());
+    EXPECT_TRUE(w.items(controls::listSettings).empty());
 }
 
 TEST_F(WindowBytes, ALineBreakPastedIntoAnEditBecomesABlank) {
@@ -101,7 +102,8 @@ TEST_F(WindowBytes, ALineBreakPastedIntoAnEditBecomesABlank) {
     auto& w = window();
     auto edits = w.findChildren<QLineEdit*>();
     edits.removeIf([](QLineEdit* e) { return qobject_cast<QSpinBox*>(e->parentWidget()); });
-    for (const char* name : {"edMAP", "edCLine", "edLights", "edRed", "edQRADDlight"})
+    for (const auto name : {controls::edMAP, controls::edCLine, controls::edLights, controls::edRed,
+                            controls::edQRADDlight})
         ASSERT_TRUE(edits.contains(qobject_cast<QLineEdit*>(w.control(name)))) << name;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pasted);
@@ -111,7 +113,10 @@ TEST_F(WindowBytes, ALineBreakPastedIntoAnEditBecomesABlank) {
             edit->setCursorPosition(1);
             edit->paste();
             const std::string name = edit->objectName().toStdString();
-            EXPECT_EQ(w.text(name), std::string("<") + c.shown + ">") << name;
+            const core::ControlInfo* control = controls::find(name);
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_EQ(w.text(core::TextControl{*control}), std::string("<") + c.shown + ">")
+                << name;
             EXPECT_EQ(edit->cursorPosition(), 1 + QString::fromUtf8(c.shown).size()) << name;
         }
     }

@@ -21,17 +21,18 @@ constexpr LineFn kLines[] = {CsgCommandLine, BspCommandLine, VisCommandLine, Rad
 // A Windows-style session on D:\maps\castle.map with D:\hltools as tools folder.
 struct WindowsSession : test::CompileSession {
     WindowsSession() : CompileSession(platform::PathRules::windows()) {
-        form.setText("edMAP", R"(D:\maps\castle.map)");
-        form.setText("edTools", R"(D:\hltools)");
+        form.setText(controls::edMAP, R"(D:\maps\castle.map)");
+        form.setText(controls::edTools, R"(D:\hltools)");
     }
 };
 
-void check(test::FakeForm& form, std::initializer_list<const char*> boxes) {
-    for (const char* box : boxes)
+void check(test::FakeForm& form, std::initializer_list<core::SwitchControl> boxes) {
+    for (const core::SwitchControl box : boxes)
         form.setChecked(box, true);
 }
 
-void fill(test::FakeForm& form, const std::map<std::string, std::string>& edits) {
+void fill(test::FakeForm& form,
+          const std::vector<std::pair<core::Control<core::Edit>, std::string>>& edits) {
     for (const auto& [edit, value] : edits)
         form.setText(edit, value);
 }
@@ -48,28 +49,28 @@ TEST(CommandLinesTest, WorkedExamples) {
     const LineCase cases[] = {
         {"CSG with ZHLT, threads and two WADs",
          [](test::FakeForm& f) {
-             check(f, {"btnZHLT", "btnQCSGWadinclude", "btnQCSGEstimate"});
-             f.setText("edQCSGThreads", "2");
-             f.setItems("listWAD", {R"(D:\wads\castle.wad)", R"(D:\wads\common.wad)"});
+             check(f, {controls::btnZHLT, controls::btnQCSGWadinclude, controls::btnQCSGEstimate});
+             f.setText(controls::edQCSGThreads, "2");
+             f.setItems(controls::listWAD, {R"(D:\wads\castle.wad)", R"(D:\wads\common.wad)"});
          },
          CsgCommandLine,
          R"(qcsg.exe -threads 2 -wadinclude D:\wads\castle.wad -wadinclude D:\wads\common.wad -estimate D:\maps\castle)"},
         {"BSP without ZHLT ignores watervis",
          [](test::FakeForm& f) {
-             check(f, {"btnQBSPWatervis"});
-             fill(f, {{"edQBSPThreads", "2"}, {"edSubdivide", "240"}});
+             check(f, {controls::btnQBSPWatervis});
+             fill(f, {{controls::edQBSPThreads, "2"}, {controls::edSubdivide, "240"}});
          },
          BspCommandLine, R"(qbsp2.exe -threads 2 -subdivide 240 D:\maps\castle)"},
         {"VIS with no option", [](test::FakeForm&) {}, VisCommandLine, R"(vis.exe D:\maps\castle)"},
         {"RAD with ZHLT, ambient and lights",
          [](test::FakeForm& f) {
-             check(f, {"btnZHLT", "btnExtra", "btnQRADChart"});
-             fill(f, {{"edQRADThreads", "2"},
-                      {"edRed", "8"},
-                      {"edGreen", "8"},
-                      {"edBlue", "8"},
-                      {"edBounce", "4"},
-                      {"edLights", R"(D:\maps\castle.rad)"}});
+             check(f, {controls::btnZHLT, controls::btnExtra, controls::btnQRADChart});
+             fill(f, {{controls::edQRADThreads, "2"},
+                      {controls::edRed, "8"},
+                      {controls::edGreen, "8"},
+                      {controls::edBlue, "8"},
+                      {controls::edBounce, "4"},
+                      {controls::edLights, R"(D:\maps\castle.rad)"}});
          },
          RadCommandLine,
          R"(qrad.exe -extra -threads 2 -ambient 8 8 8 -bounce 4 -lights D:\maps\castle.rad -chart D:\maps\castle)"},
@@ -85,33 +86,42 @@ TEST(CommandLinesTest, WorkedExamples) {
 // the tools, so that a row on the wrong control, out of order or in the wrong
 // table shows.
 void setEveryOption(test::FakeForm& f) {
-    check(f, {"btnGlview", "btnNowadtex", "btnOnlyents", "btnQCSGV", "btnQCSGWadinclude",
-              "btnQCSGNoclip", "btnQCSGSkyclip", "btnQCSGChart", "btnQCSGEstimate",
-              "btnQCSGNoestimate", "btnQCSGVerbose", "btnQCSGLow", "btnQCSGHigh", "btnQCSGNolog"});
-    check(f, {"btnLeakonly", "btnNotjunc", "btnQBSPV", "btnQBSPWatervis", "btnQBSPChart",
-              "btnQBSPEstimate", "btnQBSPNoestimate", "btnQBSPVerbose", "btnQBSPLow", "btnQBSPHigh",
-              "btnQBSPNolog"});
-    check(f, {"btnFast", "btnVISV", "btnQVISChart", "btnQVISEstimate", "btnQVISNoestimate",
-              "btnQVISVerbose", "btnQVISLow", "btnQVISHigh", "btnQVISNolog"});
-    check(f, {"btnDump", "btnExtra", "btnInc", "btnQRADV", "btnNotexscale", "btnTerse",
-              "btnQRADChart", "btnQRADEstimate", "btnQRADNoestimate", "btnQRADVerbose",
-              "btnQRADLow", "btnQRADHigh", "btnQRADNolog"});
-    fill(f, {{"edQCSGThreads", "1"},    {"edQCSGTexdata", "8101"}, {"edQBSPThreads", "2"},
-             {"edSubdivide", "240"},    {"edQBSPTexdata", "8102"}, {"edQBSPMaxnodesize", "1024"},
-             {"edVISThreads", "3"},     {"edQVISTexdata", "8103"}, {"edQRADThreads", "4"},
-             {"edRed", "10"},           {"edGreen", "20"},         {"edBlue", "30"},
-             {"edBounce", "8"},         {"edChop", "64"},          {"edCoring", "0.5"},
-             {"edGamma", "0.6"},        {"edScale", "1.5"},        {"edSky", "2.5"},
-             {"edSmooth", "50"},        {"edMaxlight", "196"},     {"edLights", "L.rad"},
-             {"edQRADTexdata", "8104"}, {"edQRADMaxchop", "128"},  {"edQRADFade", "1.1"},
-             {"edQRADFalloff", "2.2"},  {"edQRADDlight", "25"}});
-    f.setItems("listWAD", {R"(D:\wads\a.wad)", R"(D:\wads\b.wad)"});
+    check(f, {controls::btnGlview, controls::btnNowadtex, controls::btnOnlyents, controls::btnQCSGV,
+              controls::btnQCSGWadinclude, controls::btnQCSGNoclip, controls::btnQCSGSkyclip,
+              controls::btnQCSGChart, controls::btnQCSGEstimate, controls::btnQCSGNoestimate,
+              controls::btnQCSGVerbose, controls::btnQCSGLow, controls::btnQCSGHigh,
+              controls::btnQCSGNolog});
+    check(f, {controls::btnLeakonly, controls::btnNotjunc, controls::btnQBSPV,
+              controls::btnQBSPWatervis, controls::btnQBSPChart, controls::btnQBSPEstimate,
+              controls::btnQBSPNoestimate, controls::btnQBSPVerbose, controls::btnQBSPLow,
+              controls::btnQBSPHigh, controls::btnQBSPNolog});
+    check(f, {controls::btnFast, controls::btnVISV, controls::btnQVISChart,
+              controls::btnQVISEstimate, controls::btnQVISNoestimate, controls::btnQVISVerbose,
+              controls::btnQVISLow, controls::btnQVISHigh, controls::btnQVISNolog});
+    check(f, {controls::btnDump, controls::btnExtra, controls::btnInc, controls::btnQRADV,
+              controls::btnNotexscale, controls::btnTerse, controls::btnQRADChart,
+              controls::btnQRADEstimate, controls::btnQRADNoestimate, controls::btnQRADVerbose,
+              controls::btnQRADLow, controls::btnQRADHigh, controls::btnQRADNolog});
+    fill(f, {{controls::edQCSGThreads, "1"},    {controls::edQCSGTexdata, "8101"},
+             {controls::edQBSPThreads, "2"},    {controls::edSubdivide, "240"},
+             {controls::edQBSPTexdata, "8102"}, {controls::edQBSPMaxnodesize, "1024"},
+             {controls::edVISThreads, "3"},     {controls::edQVISTexdata, "8103"},
+             {controls::edQRADThreads, "4"},    {controls::edRed, "10"},
+             {controls::edGreen, "20"},         {controls::edBlue, "30"},
+             {controls::edBounce, "8"},         {controls::edChop, "64"},
+             {controls::edCoring, "0.5"},       {controls::edGamma, "0.6"},
+             {controls::edScale, "1.5"},        {controls::edSky, "2.5"},
+             {controls::edSmooth, "50"},        {controls::edMaxlight, "196"},
+             {controls::edLights, "L.rad"},     {controls::edQRADTexdata, "8104"},
+             {controls::edQRADMaxchop, "128"},  {controls::edQRADFade, "1.1"},
+             {controls::edQRADFalloff, "2.2"},  {controls::edQRADDlight, "25"}});
+    f.setItems(controls::listWAD, {R"(D:\wads\a.wad)", R"(D:\wads\b.wad)"});
 }
 
 TEST(CommandLinesTest, EveryOptionInTableOrderWithZhlt) {
     WindowsSession w;
     setEveryOption(w.form);
-    w.form.setChecked("btnZHLT", true);
+    w.form.setChecked(controls::btnZHLT, true);
     EXPECT_EQ(
         CsgCommandLine(w.session),
         R"(qcsg.exe -glview -nowadtextures -onlyents -v -threads 1 -wadinclude D:\wads\a.wad )"
@@ -136,7 +146,7 @@ TEST(CommandLinesTest, EveryOptionInTableOrderWithZhlt) {
 TEST(CommandLinesTest, ZhltRowsAddNothingWhenZhltIsOff) {
     WindowsSession w;
     setEveryOption(w.form);
-    w.form.setChecked("btnZHLT", false);
+    w.form.setChecked(controls::btnZHLT, false);
     EXPECT_EQ(CsgCommandLine(w.session),
               R"(qcsg.exe -glview -nowadtextures -onlyents -v -threads 1 D:\maps\castle)");
     EXPECT_EQ(BspCommandLine(w.session),
@@ -150,10 +160,10 @@ TEST(CommandLinesTest, ZhltRowsAddNothingWhenZhltIsOff) {
 }
 
 TEST(CommandLinesTest, EmptyToolsFolderOrMapGivesEmptyLines) {
-    for (const char* cleared : {"edTools", "edMAP"}) {
+    for (const auto cleared : {controls::edTools, controls::edMAP}) {
         WindowsSession w;
         setEveryOption(w.form);
-        w.form.setChecked("btnZHLT", true);
+        w.form.setChecked(controls::btnZHLT, true);
         w.form.setText(cleared, "");
         for (const LineFn line : kLines)
             EXPECT_EQ(line(w.session), "") << cleared << " empty";
@@ -162,58 +172,64 @@ TEST(CommandLinesTest, EmptyToolsFolderOrMapGivesEmptyLines) {
 
 TEST(CommandLinesTest, EdgeCases) {
     const LineCase cases[] = {
-        {"blanks count as a value", [](test::FakeForm& f) { f.setText("edVISThreads", "  "); },
-         VisCommandLine, R"(vis.exe -threads    D:\maps\castle)"},
+        {"blanks count as a value",
+         [](test::FakeForm& f) { f.setText(controls::edVISThreads, "  "); }, VisCommandLine,
+         R"(vis.exe -threads    D:\maps\castle)"},
         {"any last four characters go",
-         [](test::FakeForm& f) { f.setText("edMAP", R"(D:\maps\castle.rmf)"); }, VisCommandLine,
-         R"(vis.exe D:\maps\castle)"},
+         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\maps\castle.rmf)"); },
+         VisCommandLine, R"(vis.exe D:\maps\castle)"},
         {"a name of two characters leaves the bare folder",
-         [](test::FakeForm& f) { f.setText("edMAP", R"(D:\maps\dm)"); }, VisCommandLine,
+         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\maps\dm)"); }, VisCommandLine,
          R"(vis.exe D:\maps\)"},
-        {"a map without folder", [](test::FakeForm& f) { f.setText("edMAP", "castle.map"); },
-         VisCommandLine, "vis.exe castle"},
+        {"a map without folder",
+         [](test::FakeForm& f) { f.setText(controls::edMAP, "castle.map"); }, VisCommandLine,
+         "vis.exe castle"},
         {"a map path with a blank is quoted",
-         [](test::FakeForm& f) { f.setText("edMAP", R"(D:\my maps\castle.map)"); }, BspCommandLine,
-         R"(qbsp2.exe "D:\my maps\castle")"},
+         [](test::FakeForm& f) { f.setText(controls::edMAP, R"(D:\my maps\castle.map)"); },
+         BspCommandLine, R"(qbsp2.exe "D:\my maps\castle")"},
         {"a map path with a tab is quoted",
-         [](test::FakeForm& f) { f.setText("edMAP", "D:\\maps\\a\tb.map"); }, VisCommandLine,
-         "vis.exe \"D:\\maps\\a\tb\""},
+         [](test::FakeForm& f) { f.setText(controls::edMAP, "D:\\maps\\a\tb.map"); },
+         VisCommandLine, "vis.exe \"D:\\maps\\a\tb\""},
         {"wadinclude with an empty WAD list",
          [](test::FakeForm& f) {
-             check(f, {"btnZHLT", "btnQCSGWadinclude"});
+             check(f, {controls::btnZHLT, controls::btnQCSGWadinclude});
          },
          CsgCommandLine, R"(qcsg.exe D:\maps\castle)"},
         {"only the WAD paths with blanks are quoted",
          [](test::FakeForm& f) {
-             check(f, {"btnZHLT", "btnQCSGWadinclude"});
-             f.setItems("listWAD", {R"(D:\my wads\a b.wad)", R"(D:\wads\c.wad)"});
+             check(f, {controls::btnZHLT, controls::btnQCSGWadinclude});
+             f.setItems(controls::listWAD, {R"(D:\my wads\a b.wad)", R"(D:\wads\c.wad)"});
          },
          CsgCommandLine,
          R"(qcsg.exe -wadinclude "D:\my wads\a b.wad" -wadinclude D:\wads\c.wad D:\maps\castle)"},
         {"a lights file with a blank is quoted, other values are not",
          [](test::FakeForm& f) {
-             fill(f, {{"edLights", R"(D:\my maps\castle.rad)"}, {"edGamma", "0.5 1"}});
+             fill(f,
+                  {{controls::edLights, R"(D:\my maps\castle.rad)"}, {controls::edGamma, "0.5 1"}});
          },
          RadCommandLine, R"(qrad.exe -gamma 0.5 1 -lights "D:\my maps\castle.rad" D:\maps\castle)"},
         {"a WAD list without wadinclude checked",
          [](test::FakeForm& f) {
-             check(f, {"btnZHLT"});
-             f.setItems("listWAD", {R"(D:\wads\a.wad)"});
+             check(f, {controls::btnZHLT});
+             f.setItems(controls::listWAD, {R"(D:\wads\a.wad)"});
          },
          CsgCommandLine, R"(qcsg.exe D:\maps\castle)"},
         {"ambient needs all three colours",
          [](test::FakeForm& f) {
-             fill(f, {{"edRed", "8"}, {"edGreen", "8"}, {"edBounce", "4"}, {"edChop", "32"}});
+             fill(f, {{controls::edRed, "8"},
+                      {controls::edGreen, "8"},
+                      {controls::edBounce, "4"},
+                      {controls::edChop, "32"}});
          },
          RadCommandLine, R"(qrad.exe -bounce 4 -chop 32 D:\maps\castle)"},
         {"ambient without red",
          [](test::FakeForm& f) {
-             fill(f, {{"edGreen", "8"}, {"edBlue", "8"}});
+             fill(f, {{controls::edGreen, "8"}, {controls::edBlue, "8"}});
          },
          RadCommandLine, R"(qrad.exe D:\maps\castle)"},
         {"blank colour values still count",
          [](test::FakeForm& f) {
-             fill(f, {{"edRed", " "}, {"edGreen", "0"}, {"edBlue", " "}});
+             fill(f, {{controls::edRed, " "}, {controls::edGreen, "0"}, {controls::edBlue, " "}});
          },
          RadCommandLine, R"(qrad.exe -ambient   0   D:\maps\castle)"},
     };
@@ -229,24 +245,26 @@ TEST(CommandLinesTest, EdgeCases) {
 TEST(CommandLinesTest, LineBreaksInValuesBecomeBlanks) {
     const LineCase cases[] = {
         {"map name",
-         [](test::FakeForm& f) { f.setText("edMAP", "D:\\maps\\castle\nCD ..\ntouch X\nz.map"); },
+         [](test::FakeForm& f) {
+             f.setText(controls::edMAP, "D:\\maps\\castle\nCD ..\ntouch X\nz.map");
+         },
          VisCommandLine, R"(vis.exe "D:\maps\castle CD .. touch X z")"},
         {"map folder with CR LF",
-         [](test::FakeForm& f) { f.setText("edMAP", "D:\\maps\r\nDEL\\castle.map"); },
+         [](test::FakeForm& f) { f.setText(controls::edMAP, "D:\\maps\r\nDEL\\castle.map"); },
          VisCommandLine, R"(vis.exe "D:\maps  DEL\castle")"},
-        {"value edit", [](test::FakeForm& f) { f.setText("edVISThreads", "2\r\nDEL x"); },
+        {"value edit", [](test::FakeForm& f) { f.setText(controls::edVISThreads, "2\r\nDEL x"); },
          VisCommandLine, R"(vis.exe -threads 2  DEL x D:\maps\castle)"},
         {"WAD list entry",
          [](test::FakeForm& f) {
-             check(f, {"btnZHLT", "btnQCSGWadinclude"});
-             f.setItems("listWAD", {"D:\\a.wad\nDEL x"});
+             check(f, {controls::btnZHLT, controls::btnQCSGWadinclude});
+             f.setItems(controls::listWAD, {"D:\\a.wad\nDEL x"});
          },
          CsgCommandLine, R"(qcsg.exe -wadinclude "D:\a.wad DEL x" D:\maps\castle)"},
-        {"lights file", [](test::FakeForm& f) { f.setText("edLights", "l.rad\rDEL"); },
+        {"lights file", [](test::FakeForm& f) { f.setText(controls::edLights, "l.rad\rDEL"); },
          RadCommandLine, R"(qrad.exe -lights "l.rad DEL" D:\maps\castle)"},
         {"ambient colour",
          [](test::FakeForm& f) {
-             fill(f, {{"edRed", "1\n"}, {"edGreen", "2"}, {"edBlue", "3"}});
+             fill(f, {{controls::edRed, "1\n"}, {controls::edGreen, "2"}, {controls::edBlue, "3"}});
          },
          RadCommandLine, R"(qrad.exe -ambient 1  2 3 D:\maps\castle)"},
     };
@@ -298,7 +316,7 @@ TEST(CommandLinesTest, MapBaseNameAndStem) {
     };
     for (const Case& c : cases) {
         test::CompileSession cs(c.rules);
-        cs.form.setText("edMAP", c.map);
+        cs.form.setText(controls::edMAP, c.map);
         EXPECT_EQ(MapBaseName(cs.session), c.base) << c.map;
         EXPECT_EQ(MapStem(cs.session), c.stem) << c.map;
     }
@@ -306,12 +324,12 @@ TEST(CommandLinesTest, MapBaseNameAndStem) {
 
 TEST(CommandLinesTest, NativePaths) {
     test::CompileSession cs(platform::PathRules::posix());
-    cs.form.setText("edMAP", "/home/me/maps/castle.map");
-    cs.form.setText("edTools", "/opt/hltools");
-    cs.form.setChecked("btnZHLT", true);
-    cs.form.setChecked("btnQCSGWadinclude", true);
-    cs.form.setItems("listWAD", {"/home/me/wads/halflife.wad"});
-    cs.form.setText("edLights", "/home/me/maps/castle.rad");
+    cs.form.setText(controls::edMAP, "/home/me/maps/castle.map");
+    cs.form.setText(controls::edTools, "/opt/hltools");
+    cs.form.setChecked(controls::btnZHLT, true);
+    cs.form.setChecked(controls::btnQCSGWadinclude, true);
+    cs.form.setItems(controls::listWAD, {"/home/me/wads/halflife.wad"});
+    cs.form.setText(controls::edLights, "/home/me/maps/castle.rad");
     EXPECT_EQ(CsgCommandLine(cs.session),
               "qcsg.exe -wadinclude /home/me/wads/halflife.wad /home/me/maps/castle");
     EXPECT_EQ(RadCommandLine(cs.session),

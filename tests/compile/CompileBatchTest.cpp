@@ -21,14 +21,15 @@ protected:
     CompileBatchTest() {
         for (const char* folder : {"maps", "tools", "hl/maps"})
             tmp.mkdir(folder);
-        form().setText("edMAP", tmp / "maps/castle.map");
-        form().setText("edTools", tools);
-        form().setText("edBSP", bsp);
+        form().setText(controls::edMAP, tmp / "maps/castle.map");
+        form().setText(controls::edTools, tools);
+        form().setText(controls::edBSP, bsp);
     }
 
     test::FakeForm& form() { return cs.form; }
     void setToggles(bool down) {
-        for (const char* toggle : {"btnQCSG", "btnQBSP2", "btnVIS", "btnQRAD"})
+        for (const auto toggle :
+             {controls::btnQCSG, controls::btnQBSP2, controls::btnVIS, controls::btnQRAD})
             form().setChecked(toggle, down);
     }
     // Compiles, and checks that the batch was started in the tools folder and
@@ -36,7 +37,7 @@ protected:
     std::string compile() {
         btnCompileClick(cs.session);
         EXPECT_EQ(cs.launcher.calls, (std::vector<Call>{{tools + "/vesk.bat", "", tools}}));
-        EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text("memoBAT"));
+        EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text(controls::memoBAT));
         return tmp.read("tools/vesk.bat");
     }
 
@@ -48,8 +49,8 @@ protected:
 };
 
 TEST_F(CompileBatchTest, WritesOneLinePerToolAndTheCopyLines) {
-    form().setChecked("btnFast", true);
-    form().setChecked("btnExtra", true);
+    form().setChecked(controls::btnFast, true);
+    form().setChecked(controls::btnExtra, true);
     EXPECT_EQ(compile(), "qcsg.exe " + stem + "\r\n" +       //
                              "qbsp2.exe " + stem + "\r\n" +  //
                              "vis.exe -fast " + stem + "\r\n" + "qrad.exe -extra " + stem +
@@ -59,9 +60,9 @@ TEST_F(CompileBatchTest, WritesOneLinePerToolAndTheCopyLines) {
 }
 
 TEST_F(CompileBatchTest, OnlyTheToolsWhoseTogglesAreDown) {
-    form().setChecked("btnQCSG", false);
-    form().setChecked("btnVIS", false);
-    form().setText("edBSP", "");
+    form().setChecked(controls::btnQCSG, false);
+    form().setChecked(controls::btnVIS, false);
+    form().setText(controls::edBSP, "");
     EXPECT_EQ(compile(), "qbsp2.exe " + stem + "\r\nqrad.exe " + stem + "\r\n");
 }
 
@@ -71,24 +72,24 @@ TEST_F(CompileBatchTest, AllTogglesUp) {
               "COPY " + stem + ".bsp " + bsp + "\r\nCOPY " + stem + ".pts " + bsp + "\r\n");
     // With no receiving folder either, an empty batch is written and started.
     cs.launcher.calls.clear();
-    form().setText("edBSP", "");
+    form().setText(controls::edBSP, "");
     EXPECT_EQ(compile(), "");
     EXPECT_TRUE(tmp.exists("tools/vesk.bat"));
 }
 
 TEST_F(CompileBatchTest, EmptyMapKeepsEmptyToolLinesAndDropsTheCopyLines) {
-    form().setText("edMAP", "");
+    form().setText(controls::edMAP, "");
     EXPECT_EQ(compile(), "\r\n\r\n\r\n\r\n");
 }
 
 TEST_F(CompileBatchTest, PathsWithBlanksAreQuotedOnTheirOwn) {
     tmp.mkdir("my tools");
     const std::string myTools = tmp / "my tools";
-    form().setText("edTools", myTools);
-    form().setText("edMAP", tmp / "my maps/castle.map");
-    form().setText("edBSP", "/hl/my maps");
+    form().setText(controls::edTools, myTools);
+    form().setText(controls::edMAP, tmp / "my maps/castle.map");
+    form().setText(controls::edBSP, "/hl/my maps");
     setToggles(false);
-    form().setChecked("btnVIS", true);
+    form().setChecked(controls::btnVIS, true);
     btnCompileClick(cs.session);
     const std::string myStem = tmp / "my maps/castle";
     EXPECT_EQ(tmp.read("my tools/vesk.bat"), "vis.exe \"" + myStem + "\"\r\nCOPY \"" + myStem +
@@ -99,37 +100,37 @@ TEST_F(CompileBatchTest, PathsWithBlanksAreQuotedOnTheirOwn) {
 
 TEST_F(CompileBatchTest, ALineBreakInTheReceivingFolderStaysInItsCopyLine) {
     setToggles(false);
-    form().setText("edBSP", "/hl/maps\nDEL x");
+    form().setText(controls::edBSP, "/hl/maps\nDEL x");
     EXPECT_EQ(compile(), "COPY " + stem + ".bsp \"/hl/maps DEL x\"\r\nCOPY " + stem +
                              ".pts \"/hl/maps DEL x\"\r\n");
 }
 
 TEST_F(CompileBatchTest, GenerateOffRunsThePageAsItStands) {
     const std::string page = "@echo off\r\nREM by hand\r\nvis.exe -fast castle";  // no final CR LF
-    form().setChecked("btnGenBAT", false);
-    form().setText("memoBAT", page);
+    form().setChecked(controls::btnGenBAT, false);
+    form().setText(controls::memoBAT, page);
     tmp.write("tools/vesk.bat", std::string(500, 'x'));  // an older, longer batch
     EXPECT_EQ(compile(), page);
-    EXPECT_EQ(form().text("memoBAT"), page);
+    EXPECT_EQ(form().text(controls::memoBAT), page);
 }
 
 TEST_F(CompileBatchTest, GenerateOnReplacesWhatThePageHeld) {
-    form().setText("memoBAT", "old line\r\n");
+    form().setText(controls::memoBAT, "old line\r\n");
     setToggles(false);
-    form().setText("edBSP", "");
+    form().setText(controls::edBSP, "");
     EXPECT_EQ(compile(), "");
 }
 
 TEST_F(CompileBatchTest, ToolsFolderEndingInASeparatorIsJoinedAsItIs) {
-    form().setText("edTools", tools + "/");
+    form().setText(controls::edTools, tools + "/");
     btnCompileClick(cs.session);
     EXPECT_EQ(cs.launcher.calls, (std::vector<Call>{{tools + "//vesk.bat", "", tools + "/"}}));
-    EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text("memoBAT"));
+    EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text(controls::memoBAT));
 }
 
 TEST_F(CompileBatchTest, UnwritableToolsFolderStartsNothing) {
     const std::string missing = tmp / "no such folder";
-    form().setText("edTools", missing);
+    form().setText(controls::edTools, missing);
     try {
         btnCompileClick(cs.session);
         FAIL() << "no error";
@@ -138,7 +139,7 @@ TEST_F(CompileBatchTest, UnwritableToolsFolderStartsNothing) {
     }
     EXPECT_TRUE(cs.launcher.calls.empty());
     // The page keeps the new batch.
-    const std::string page = form().text("memoBAT");
+    const std::string page = form().text(controls::memoBAT);
     EXPECT_TRUE(page.starts_with("qcsg.exe " + stem + "\r\n")) << page;
     EXPECT_TRUE(page.ends_with("COPY " + stem + ".pts " + bsp + "\r\n")) << page;
 }
@@ -155,11 +156,11 @@ protected:
 };
 
 TEST_F(WindowsBatchTest, WorkedExample) {
-    cs.form.setText("edMAP", R"(D:\maps\castle.map)");
-    cs.form.setText("edTools", R"(D:\hltools)");
-    cs.form.setText("edBSP", R"(C:\HL\maps)");
-    cs.form.setChecked("btnFast", true);
-    cs.form.setChecked("btnExtra", true);
+    cs.form.setText(controls::edMAP, R"(D:\maps\castle.map)");
+    cs.form.setText(controls::edTools, R"(D:\hltools)");
+    cs.form.setText(controls::edBSP, R"(C:\HL\maps)");
+    cs.form.setChecked(controls::btnFast, true);
+    cs.form.setChecked(controls::btnExtra, true);
     btnCompileClick(cs.session);
     const std::string expected =
         "qcsg.exe D:\\maps\\castle\r\n"
@@ -168,21 +169,21 @@ TEST_F(WindowsBatchTest, WorkedExample) {
         "qrad.exe -extra D:\\maps\\castle\r\n"
         "COPY D:\\maps\\castle.bsp C:\\HL\\maps\r\n"
         "COPY D:\\maps\\castle.pts C:\\HL\\maps\r\n";
-    EXPECT_EQ(cs.form.text("memoBAT"), expected);
+    EXPECT_EQ(cs.form.text(controls::memoBAT), expected);
     EXPECT_EQ(tmp.read(R"(D:\hltools\vesk.bat)"), expected);
     EXPECT_EQ(cs.launcher.calls, (std::vector<test::RecordingLauncher::Call>{
                                      {R"(D:\hltools\vesk.bat)", "", R"(D:\hltools)"}}));
 }
 
 TEST_F(WindowsBatchTest, EmptyToolsFolderWritesToTheRoot) {
-    cs.form.setText("edMAP", R"(D:\maps\castle.map)");
-    cs.form.setText("edBSP", R"(C:\HL\maps)");
+    cs.form.setText(controls::edMAP, R"(D:\maps\castle.map)");
+    cs.form.setText(controls::edBSP, R"(C:\HL\maps)");
     btnCompileClick(cs.session);
     const std::string expected =
         "\r\n\r\n\r\n\r\n"
         "COPY D:\\maps\\castle.bsp C:\\HL\\maps\r\n"
         "COPY D:\\maps\\castle.pts C:\\HL\\maps\r\n";
-    EXPECT_EQ(cs.form.text("memoBAT"), expected);
+    EXPECT_EQ(cs.form.text(controls::memoBAT), expected);
     EXPECT_EQ(tmp.read(R"(\vesk.bat)"), expected);
     EXPECT_EQ(cs.launcher.calls,
               (std::vector<test::RecordingLauncher::Call>{{R"(\vesk.bat)", "", ""}}));

@@ -55,20 +55,20 @@ TEST(LaunchTest, HalfLife) {
     };
     for (const Case& c : cases) {
         test::CompileSession cs(platform::PathRules::windows());
-        cs.form.setText("edHalfLife", c.game);
-        cs.form.setText("edCLine", c.cline);
-        cs.form.setText("edMAP", c.map);
+        cs.form.setText(controls::edHalfLife, c.game);
+        cs.form.setText(controls::edCLine, c.cline);
+        cs.form.setText(controls::edMAP, c.map);
         btnHalfLifeClick(cs.session);
         EXPECT_EQ(cs.launcher.calls, c.expected) << c.game << " | " << c.cline << " | " << c.map;
-        EXPECT_EQ(cs.form.text("edCLine"), c.cline);
+        EXPECT_EQ(cs.form.text(controls::edCLine), c.cline);
     }
 }
 
 TEST(LaunchTest, HalfLifeTwiceGivesTheSameCallTwice) {
     test::CompileSession cs(platform::PathRules::posix());
-    cs.form.setText("edHalfLife", "/opt/hl/hl_linux");
-    cs.form.setText("edCLine", "-dev");
-    cs.form.setText("edMAP", "/home/me/maps/castle.map");
+    cs.form.setText(controls::edHalfLife, "/opt/hl/hl_linux");
+    cs.form.setText(controls::edCLine, "-dev");
+    cs.form.setText(controls::edMAP, "/home/me/maps/castle.map");
     btnHalfLifeClick(cs.session);
     btnHalfLifeClick(cs.session);
     const Call call{"/opt/hl/hl_linux", "-dev +map castle", "/opt/hl/"};
@@ -100,7 +100,7 @@ TEST(LaunchTest, Worldcraft) {
         for (const char* file : c.files)
             tmp.write(std::string("maps/") + file, "rmf");
         test::CompileSession cs(platform::PathRules::posix());
-        cs.form.setText("edMAP", *c.map ? tmp / (std::string("maps/") + c.map) : "");
+        cs.form.setText(controls::edMAP, *c.map ? tmp / (std::string("maps/") + c.map) : "");
         btnWorldcraftClick(cs.session);
         // Asked as a document, so that the launcher never runs it.
         const Calls expected =
@@ -114,7 +114,7 @@ TEST(LaunchTest, WorldcraftIgnoresAFolderOfThatName) {
     test::TempDir tmp;
     tmp.mkdir("maps/castle.rmf");
     test::CompileSession cs(platform::PathRules::posix());
-    cs.form.setText("edMAP", tmp / "maps/castle.map");
+    cs.form.setText(controls::edMAP, tmp / "maps/castle.map");
     btnWorldcraftClick(cs.session);
     EXPECT_TRUE(cs.launcher.calls.empty());
 }

@@ -58,9 +58,9 @@ TEST_F(Editors, BatchFilesRoundTripWithCrLfBreaks) {
         {"no_final_break.bat", "qcsg.exe castle\r\nqbsp2.exe castle"},
     };
     for (const auto& c : cases) {
-        form.setText("memoBAT", "old text");
+        form.setText(controls::memoBAT, "old text");
         open(btnBATOpenClick, fixture(c.file));
-        EXPECT_EQ(form.text("memoBAT"), c.text) << c.file;
+        EXPECT_EQ(form.text(controls::memoBAT), c.text) << c.file;
         EXPECT_EQ(save(SpeedButton12Click, c.file), c.text) << c.file;
     }
     ASSERT_EQ(dialogs.fileRequests.size(), 6u);
@@ -76,48 +76,48 @@ TEST_F(Editors, BatchFilesRoundTripWithCrLfBreaks) {
 
 TEST_F(Editors, GeneratedBatchIsSavedAsHeldOverAnExistingFileUnderTheTypedName) {
     const std::string generated = "qcsg.exe castle\r\nqbsp2.exe castle\r\n";
-    form.setText("memoBAT", generated);
+    form.setText(controls::memoBAT, generated);
     dir.write("mybatch", "an older and longer batch that is replaced\r\n");
     EXPECT_EQ(save(SpeedButton12Click, "mybatch"), generated);
     EXPECT_FALSE(dir.exists("mybatch.bat"));
 }
 
 TEST_F(Editors, OpeningTheSameTextLeavesTheAreaUntouched) {
-    form.setText("memoBAT", "qcsg.exe castle\r\nqbsp2.exe castle");
-    form.select("memoBAT", 0, 4);
+    form.setText(controls::memoBAT, "qcsg.exe castle\r\nqbsp2.exe castle");
+    form.select(controls::memoBAT, 0, 4);
     open(btnBATOpenClick, fixture("no_final_break.bat"));
-    EXPECT_EQ(form.selectedText("memoBAT"), "qcsg");  // setText would have cleared it
+    EXPECT_EQ(form.selectedText(controls::memoBAT), "qcsg");  // setText would have cleared it
 }
 
 TEST_F(Editors, RadEditorReadsRichOrPlainTextAndSavesPlainLines) {
     open(btnRADOpenClick, fixture("lights.rtf"));
     const std::string lights =
         "// torch \xC3\xA9t\xC3\xA9\r\ntorch01 255 200 100 150\r\nlamp\t128 128 255 80";
-    EXPECT_EQ(form.text("memoRAD"), lights);
+    EXPECT_EQ(form.text(controls::memoRAD), lights);
     EXPECT_EQ(save(btnRADSaveClick, "castle.rad"), lights + "\r\n");
 
     open(btnRADOpenClick, fixture("plain.rad"));
-    EXPECT_EQ(form.text("memoRAD"), "light1 255 128 64 300\r\nlight2 10 20 30 40\r\n");
-    EXPECT_EQ(save(btnRADSaveClick, "plain.rad"), form.text("memoRAD"));
+    EXPECT_EQ(form.text(controls::memoRAD), "light1 255 128 64 300\r\nlight2 10 20 30 40\r\n");
+    EXPECT_EQ(save(btnRADSaveClick, "plain.rad"), form.text(controls::memoRAD));
 
     ASSERT_EQ(dialogs.fileRequests.size(), 4u);
     EXPECT_EQ(dialogs.fileRequests[0].title, "Open RAD File");
     EXPECT_EQ(dialogs.fileRequests[0].filterIndex, 4);
     EXPECT_EQ(dialogs.fileRequests[1].title, "Save RAD File");
     EXPECT_EQ(dialogs.fileRequests[1].filterIndex, 4);
-    EXPECT_EQ(form.text("memoBAT"), "");  // the other area is not touched
+    EXPECT_EQ(form.text(controls::memoBAT), "");  // the other area is not touched
 }
 
 TEST_F(Editors, CancelledDialogsChangeNothing) {
     dir.write("keep.bat", "kept");
     for (Handler handler :
          {btnBATOpenClick, SpeedButton12Click, btnRADOpenClick, btnRADSaveClick}) {
-        form.setText("memoBAT", "batch");
-        form.setText("memoRAD", "lights");
+        form.setText(controls::memoBAT, "batch");
+        form.setText(controls::memoRAD, "lights");
         dialogs.fileAnswers.push_back(std::nullopt);
         handler(session);
-        EXPECT_EQ(form.text("memoBAT"), "batch");
-        EXPECT_EQ(form.text("memoRAD"), "lights");
+        EXPECT_EQ(form.text(controls::memoBAT), "batch");
+        EXPECT_EQ(form.text(controls::memoRAD), "lights");
     }
     EXPECT_EQ(dir.read("keep.bat"), "kept");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -125,15 +125,15 @@ TEST_F(Editors, CancelledDialogsChangeNothing) {
 
 TEST_F(Editors, ClipboardCommandsActOnTheirOwnAreaOnly) {
     const struct {
-        const char* area;
-        const char* other;
+        core::Control<core::Area> area;
+        core::Control<core::Area> other;
         Handler cut, copy, paste;
     } editors[] = {
-        {"memoBAT", "memoRAD", btnCutClick, btnCopyClick, SpeedButton10Click},
-        {"memoRAD", "memoBAT", btnRADCutClick, btnRADCopyClick, btnRADPasteClick},
+        {controls::memoBAT, controls::memoRAD, btnCutClick, btnCopyClick, SpeedButton10Click},
+        {controls::memoRAD, controls::memoBAT, btnRADCutClick, btnRADCopyClick, btnRADPasteClick},
     };
     for (const auto& e : editors) {
-        SCOPED_TRACE(e.area);
+        SCOPED_TRACE(e.area.name);
         form.setText(e.other, "other area");
         form.select(e.other, 0, 5);
 
@@ -194,12 +194,12 @@ TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
         {btnRADSaveClick, fifo, "Cannot create file " + fifo},
     };
     for (const auto& c : cases) {
-        form.setText("memoBAT", "batch");
-        form.setText("memoRAD", "lights");
+        form.setText(controls::memoBAT, "batch");
+        form.setText(controls::memoRAD, "lights");
         dialogs.fileAnswers.push_back(c.path);
         EXPECT_EQ(errorOf([&] { c.handler(session); }), c.message);
-        EXPECT_EQ(form.text("memoBAT"), "batch");
-        EXPECT_EQ(form.text("memoRAD"), "lights");
+        EXPECT_EQ(form.text(controls::memoBAT), "batch");
+        EXPECT_EQ(form.text(controls::memoRAD), "lights");
     }
     EXPECT_FALSE(std::filesystem::exists(noFolder));
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
@@ -208,7 +208,7 @@ TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
 TEST_F(Editors, SavesGoThroughLinksAndLeaveProtectedFilesAlone) {
     dir.write("real/lights.rad", "old");
     std::filesystem::create_symlink("real/lights.rad", dir / "lights.rad");
-    form.setText("memoRAD", "new");
+    form.setText(controls::memoRAD, "new");
     EXPECT_EQ(save(btnRADSaveClick, "lights.rad"), "new\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "lights.rad"));
 
@@ -216,7 +216,7 @@ TEST_F(Editors, SavesGoThroughLinksAndLeaveProtectedFilesAlone) {
     dir.write("kept.bat", "kept");
     ::chmod(dir.path().c_str(), 0777);
     ::chmod((dir / "kept.bat").c_str(), 0444);
-    form.setText("memoBAT", "batch");
+    form.setText(controls::memoBAT, "batch");
     dialogs.fileAnswers.push_back(dir / "kept.bat");
     const auto refused = test::asOrdinaryUser([this] {
         return errorOf([&] { SpeedButton12Click(session); }) ==
@@ -233,12 +233,12 @@ TEST_F(Editors, FilesBeyondTheAreaCapacityAreRefused) {
     dir.write("huge.bat", "");
     std::filesystem::resize_file(dir / "huge.bat", kMemoCapacity + 1);
     for (Handler handler : {btnBATOpenClick, btnRADOpenClick}) {
-        form.setText("memoBAT", "batch");
-        form.setText("memoRAD", "lights");
+        form.setText(controls::memoBAT, "batch");
+        form.setText(controls::memoRAD, "lights");
         dialogs.fileAnswers.push_back(dir / "huge.bat");
         EXPECT_EQ(errorOf([&] { handler(session); }), "Text exceeds memo capacity");
-        EXPECT_EQ(form.text("memoBAT"), "batch");
-        EXPECT_EQ(form.text("memoRAD"), "lights");
+        EXPECT_EQ(form.text(controls::memoBAT), "batch");
+        EXPECT_EQ(form.text(controls::memoRAD), "lights");
     }
 
     // The text counts too: LF breaks grow into CR LF breaks.

@@ -24,15 +24,15 @@ TEST_F(Browse, FileBrowsesSetTitleFilterAndTheirEdit) {
         void (*handler)(core::Session&);
         const char* title;
         int filterIndex;
-        const char* edit;
+        core::Control<core::Edit> edit;
     } cases[] = {
-        {btnMAPClick, "Select MAP File", 1, "edMAP"},
-        {btnHalfLifeExeClick, "Select Half-Life EXE File", 3, "edHalfLife"},
-        {btnLightsClick, "Select RAD File", 4, "edLights"},
+        {btnMAPClick, "Select MAP File", 1, controls::edMAP},
+        {btnHalfLifeExeClick, "Select Half-Life EXE File", 3, controls::edHalfLife},
+        {btnLightsClick, "Select RAD File", 4, controls::edLights},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        const std::string chosen = maps / (std::string(c.edit) + ".file");
+        const std::string chosen = maps / (std::string(c.edit.name) + ".file");
         form.setText(c.edit, "before");
         dialogs.fileAnswers = {std::nullopt, chosen};
         c.handler(session);  // cancelled
@@ -60,28 +60,28 @@ TEST_F(Browse, ChoosingAMapRefreshesTheVersionListOnlyWithVersionControlOn) {
     programDir.write("vc/castle/castle001.map", "v1");
     programDir.write("vc/castle/castle002.map", "v2");
 
-    form.setChecked("btnVC", false);
+    form.setChecked(controls::btnVC, false);
     dialogs.fileAnswers = {maps / "castle.map"};
     btnMAPClick(session);
-    EXPECT_TRUE(form.items("listFile").empty());
+    EXPECT_TRUE(form.items(controls::listFile).empty());
     EXPECT_EQ(session.vc.mapName, "");
 
-    form.setChecked("btnVC", true);
+    form.setChecked(controls::btnVC, true);
     dialogs.fileAnswers = {std::nullopt};
     btnMAPClick(session);  // cancelled: no refresh
-    EXPECT_TRUE(form.items("listFile").empty());
+    EXPECT_TRUE(form.items(controls::listFile).empty());
 
     dialogs.fileAnswers = {maps / "castle.map"};
     btnMAPClick(session);
-    EXPECT_EQ(form.items("listFile"), (std::vector<std::string>{"castle002", "castle001"}));
+    EXPECT_EQ(form.items(controls::listFile), (std::vector<std::string>{"castle002", "castle001"}));
     EXPECT_EQ(session.vc.nextNumber, 3);
 }
 
 TEST_F(Browse, DirectoryBrowsesFillTheirEditOnlyOnOk) {
     const struct {
         void (*handler)(core::Session&);
-        const char* edit;
-    } cases[] = {{btnBSPDirClick, "edBSP"}, {btnToolsDirClick, "edTools"}};
+        core::Control<core::Edit> edit;
+    } cases[] = {{btnBSPDirClick, controls::edBSP}, {btnToolsDirClick, controls::edTools}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
         form.setText(c.edit, "before");

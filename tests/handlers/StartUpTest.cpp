@@ -33,12 +33,12 @@ TEST_F(InstalledStartUp, KeepsStateSettingsAndVersionsInTheUserFolders) {
     FormCreate(session, installedFolders());
     EXPECT_EQ(session.programDir, home / ".config/vesk/");
     EXPECT_EQ(platform::fs::currentDirectory() + "/", session.programDir);
-    EXPECT_EQ(form.items("listSettings"), std::vector<std::string>{"castle.stg"});
+    EXPECT_EQ(form.items(controls::listSettings), std::vector<std::string>{"castle.stg"});
 
-    form.setChecked("btnVC", true);
-    form.setText("edMAP", maps / "castle.map");
+    form.setChecked(controls::btnVC, true);
+    form.setText(controls::edMAP, maps / "castle.map");
     versions::RefreshVersionList(session);
-    EXPECT_EQ(form.items("listFile"), std::vector<std::string>{"castle001"});
+    EXPECT_EQ(form.items(controls::listFile), std::vector<std::string>{"castle001"});
 
     FormDestroy(session);
     EXPECT_NE(home.read(".config/vesk/vesk.ini").find(maps / "castle.map"), std::string::npos);

@@ -43,16 +43,20 @@ TEST(SchemaRows, LoadReportsEachChangedCheckBoxAndSpinnerOnceAfterSettingIt) {
         platform::IniFile ini{tmp / "state.ini"};
         std::vector<std::string> reported;
         LoadRows(f.session, ini, ParameterSchema().size(), [&](const SchemaRow& row) {
-            reported.emplace_back(row.control);
+            reported.emplace_back(row.control.name());
             // The control already holds the value read.
             const std::string stored = ini.readString(row.section, row.key, "");
             if (row.kind == ValueKind::Bool)
-                EXPECT_EQ(f.form.checked(row.control), stored == "1") << row.control;
+                EXPECT_EQ(f.form.checked(core::SwitchControl{row.control}), stored == "1")
+                    << row.control.name();
             else
-                EXPECT_EQ(f.form.position(row.control), std::clamp(std::stoi(stored), 1, 60));
+                EXPECT_EQ(f.form.position(controls::udVCTimer),
+                          std::clamp(std::stoi(stored), controls::udVCTimer.minimum,
+                                     controls::udVCTimer.maximum));
         });
         EXPECT_EQ(reported, c.reported);
-        EXPECT_EQ(f.form.text("edMAP"), c.ini.find("map=") == std::string::npos ? "" : "/m/a.map");
+        EXPECT_EQ(f.form.text(controls::edMAP),
+                  c.ini.find("map=") == std::string::npos ? "" : "/m/a.map");
     }
 }
 

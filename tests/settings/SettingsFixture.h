@@ -38,11 +38,11 @@ struct SettingsFixture : ::testing::Test, FakeSession {
 inline std::string rowValue(const core::Form& form, const settings::SchemaRow& row) {
     switch (row.kind) {
         case settings::ValueKind::Bool:
-            return form.checked(row.control) ? "1" : "0";
+            return form.checked(core::SwitchControl{row.control}) ? "1" : "0";
         case settings::ValueKind::Text:
-            return form.text(row.control);
+            return form.text(core::TextControl{row.control});
         case settings::ValueKind::Integer:
-            return std::to_string(form.position(row.control));
+            return std::to_string(form.position(controls::udVCTimer));
     }
     return {};
 }

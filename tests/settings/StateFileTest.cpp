@@ -27,7 +27,7 @@ TEST_F(StateFile, SchemaBindsEachControlOnceAndEachKeyOncePerSection) {
     std::set<std::string_view> controls;
     std::set<std::pair<std::string_view, std::string_view>> keys;
     for (const SchemaRow& row : rows) {
-        EXPECT_TRUE(controls.insert(row.control).second) << row.control;
+        EXPECT_TRUE(controls.insert(row.control.name()).second) << row.control;
         EXPECT_TRUE(keys.insert({row.section, row.key}).second) << row.section << "/" << row.key;
     }
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -51,19 +51,19 @@ TEST_F(StateFile, NewFileMatchesTheFixtureByteForByte) {
 TEST_F(StateFile, HandWrittenFileKeepsAllButTheChangedValues) {
     tmp.write("vesk.ini", fixture("hand-written.ini"));
     LoadStateFile(session);
-    EXPECT_TRUE(form.checked("btnGlview"));
-    EXPECT_EQ(form.text("edQCSGThreads"), "4");
-    EXPECT_EQ(form.text("edSubdivide"), "240");
-    EXPECT_EQ(form.text("edLights"), "  /maps/my lights.rad");
-    EXPECT_EQ(form.text("edMAP"), "/maps/castle.map");
-    EXPECT_EQ(form.position("udVCTimer"), 7);
-    EXPECT_TRUE(form.checked("btnZHLT"));
+    EXPECT_TRUE(form.checked(controls::btnGlview));
+    EXPECT_EQ(form.text(controls::edQCSGThreads), "4");
+    EXPECT_EQ(form.text(controls::edSubdivide), "240");
+    EXPECT_EQ(form.text(controls::edLights), "  /maps/my lights.rad");
+    EXPECT_EQ(form.text(controls::edMAP), "/maps/castle.map");
+    EXPECT_EQ(form.position(controls::udVCTimer), 7);
+    EXPECT_TRUE(form.checked(controls::btnZHLT));
     EXPECT_EQ(session.toolNames,
               (core::ToolNames{"hlcsg.exe", "hlbsp.exe", "hlvis.exe", "hlrad.exe"}));
 
-    form.setChecked("btnQBSPChart", true);
-    form.setText("edMAP", "/maps/keep.map");
-    form.setPosition("udVCTimer", 12);
+    form.setChecked(controls::btnQBSPChart, true);
+    form.setText(controls::edMAP, "/maps/keep.map");
+    form.setPosition(controls::udVCTimer, 12);
     SaveStateFile(session);
     EXPECT_EQ(tmp.read("vesk.ini"), fixture("hand-written-saved.ini"));
 }
@@ -86,25 +86,25 @@ TEST_F(StateFile, EveryRowRoundTripsToItsOwnControl) {
     for (const SchemaRow& row : ParameterSchema()) {
         if (row.kind != ValueKind::Bool)
             continue;
-        form.setChecked(row.control, row.newWindow != "1");
-        expectRoundTrip(*this, std::string(row.control));
-        form.setChecked(row.control, row.newWindow == "1");
+        form.setChecked(core::SwitchControl{row.control}, !row.control.newWindowChecked());
+        expectRoundTrip(*this, std::string(row.control.name()));
+        form.setChecked(core::SwitchControl{row.control}, row.control.newWindowChecked());
     }
     int n = 0;
     for (const SchemaRow& row : ParameterSchema())
         if (row.kind == ValueKind::Text)
-            form.setText(row.control, "value " + std::to_string(++n));
-    form.setPosition("udVCTimer", 17);
+            form.setText(core::TextControl{row.control}, "value " + std::to_string(++n));
+    form.setPosition(controls::udVCTimer, 17);
     expectRoundTrip(*this, "texts");
 }
 
 TEST_F(StateFile, AwkwardValuesSurviveSaveLoadSave) {
     const std::string longPath = "/maps/" + std::string(3000, 'd') + "/castle.map";
-    form.setText("edMAP", longPath);
-    form.setText("edCLine", "  ");
-    form.setText("edBSP", "\"/quoted dir\"");
-    form.setText("edTools", " lead and trail ");
-    form.setText("edHalfLife", "hl.exe\r\n[buttons]\r\nVCON=0");
+    form.setText(controls::edMAP, longPath);
+    form.setText(controls::edCLine, "  ");
+    form.setText(controls::edBSP, "\"/quoted dir\"");
+    form.setText(controls::edTools, " lead and trail ");
+    form.setText(controls::edHalfLife, "hl.exe\r\n[buttons]\r\nVCON=0");
     SaveStateFile(session);
     const std::string first = tmp.read("vesk.ini");
 
@@ -112,13 +112,13 @@ TEST_F(StateFile, AwkwardValuesSurviveSaveLoadSave) {
     core::Session other{loaded, dialogs, clipboard, timer, launcher};
     other.programDir = session.programDir;
     LoadStateFile(other);
-    EXPECT_EQ(loaded.text("edMAP"), longPath);
-    EXPECT_EQ(loaded.text("edCLine"), "  ");
-    EXPECT_EQ(loaded.text("edBSP"), "\"/quoted dir\"");
-    EXPECT_EQ(loaded.text("edTools"), " lead and trail ");
+    EXPECT_EQ(loaded.text(controls::edMAP), longPath);
+    EXPECT_EQ(loaded.text(controls::edCLine), "  ");
+    EXPECT_EQ(loaded.text(controls::edBSP), "\"/quoted dir\"");
+    EXPECT_EQ(loaded.text(controls::edTools), " lead and trail ");
     // A line break cannot smuggle in a key: it is stored as blanks.
-    EXPECT_EQ(loaded.text("edHalfLife"), "hl.exe  [buttons]  VCON=0");
-    EXPECT_TRUE(loaded.checked("btnVC"));
+    EXPECT_EQ(loaded.text(controls::edHalfLife), "hl.exe  [buttons]  VCON=0");
+    EXPECT_TRUE(loaded.checked(controls::btnVC));
     EXPECT_EQ(platform::ini::entries(first).size(), 89u);
 
     SaveStateFile(other);
@@ -133,51 +133,51 @@ TEST_F(StateFile, LoadKeepsWhatTheFileLacksOrCannotRead) {
         std::function<void(const FakeForm&)> after;
     };
     const Case cases[] = {
-        {"no file", "", [](FakeForm& f) { f.setText("edMAP", "kept"); },
+        {"no file", "", [](FakeForm& f) { f.setText(controls::edMAP, "kept"); },
          [](const FakeForm& f) {
-             EXPECT_EQ(f.text("edMAP"), "kept");
-             EXPECT_EQ(f.position("udVCTimer"), 5);
+             EXPECT_EQ(f.text(controls::edMAP), "kept");
+             EXPECT_EQ(f.position(controls::udVCTimer), 5);
          }},
         {"empty text clears, missing text keeps", "[files]\r\nbsp=\r\n",
          [](FakeForm& f) {
-             f.setText("edMAP", "kept");
-             f.setText("edBSP", "cleared");
+             f.setText(controls::edMAP, "kept");
+             f.setText(controls::edBSP, "cleared");
          },
          [](const FakeForm& f) {
-             EXPECT_EQ(f.text("edMAP"), "kept");
-             EXPECT_EQ(f.text("edBSP"), "");
+             EXPECT_EQ(f.text(controls::edMAP), "kept");
+             EXPECT_EQ(f.text(controls::edBSP), "");
          }},
         {"no buttons section: toggles keep, spinner goes to 5", "[files]\r\nmap=m\r\n",
          [](FakeForm& f) {
-             f.setChecked("btnQCSG", false);
-             f.setChecked("btnZHLT", true);
-             f.setPosition("udVCTimer", 9);
+             f.setChecked(controls::btnQCSG, false);
+             f.setChecked(controls::btnZHLT, true);
+             f.setPosition(controls::udVCTimer, 9);
          },
          [](const FakeForm& f) {
-             EXPECT_FALSE(f.checked("btnQCSG"));
-             EXPECT_TRUE(f.checked("btnZHLT"));
-             EXPECT_TRUE(f.checked("btnRUN"));
-             EXPECT_EQ(f.position("udVCTimer"), 5);
+             EXPECT_FALSE(f.checked(controls::btnQCSG));
+             EXPECT_TRUE(f.checked(controls::btnZHLT));
+             EXPECT_TRUE(f.checked(controls::btnRUN));
+             EXPECT_EQ(f.position(controls::udVCTimer), 5);
          }},
         {"words and empties keep bools", "[qcsg]\r\nglview=true\r\nv=\r\nchart=-1\r\nlow=0x0\r\n",
          [](FakeForm& f) {
-             f.setChecked("btnGlview", true);
-             f.setChecked("btnQCSGV", true);
-             f.setChecked("btnQCSGLow", true);
+             f.setChecked(controls::btnGlview, true);
+             f.setChecked(controls::btnQCSGV, true);
+             f.setChecked(controls::btnQCSGLow, true);
          },
          [](const FakeForm& f) {
-             EXPECT_TRUE(f.checked("btnGlview"));
-             EXPECT_TRUE(f.checked("btnQCSGV"));
-             EXPECT_TRUE(f.checked("btnQCSGChart"));
-             EXPECT_FALSE(f.checked("btnQCSGLow"));
+             EXPECT_TRUE(f.checked(controls::btnGlview));
+             EXPECT_TRUE(f.checked(controls::btnQCSGV));
+             EXPECT_TRUE(f.checked(controls::btnQCSGChart));
+             EXPECT_FALSE(f.checked(controls::btnQCSGLow));
          }},
         {"minutes above the range", "[buttons]\r\nVCTimer=99\r\n", [](FakeForm&) {},
-         [](const FakeForm& f) { EXPECT_EQ(f.position("udVCTimer"), 60); }},
+         [](const FakeForm& f) { EXPECT_EQ(f.position(controls::udVCTimer), 60); }},
         {"minutes below the range", "[buttons]\r\nVCTimer=-3\r\n", [](FakeForm&) {},
-         [](const FakeForm& f) { EXPECT_EQ(f.position("udVCTimer"), 1); }},
+         [](const FakeForm& f) { EXPECT_EQ(f.position(controls::udVCTimer), 1); }},
         {"minutes unreadable", "[buttons]\r\nVCTimer=ten\r\n",
-         [](FakeForm& f) { f.setPosition("udVCTimer", 30); },
-         [](const FakeForm& f) { EXPECT_EQ(f.position("udVCTimer"), 5); }},
+         [](FakeForm& f) { f.setPosition(controls::udVCTimer, 30); },
+         [](const FakeForm& f) { EXPECT_EQ(f.position(controls::udVCTimer), 5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,13 +205,13 @@ TEST_F(StateFile, LoadRunsTheHandlersOfVersionControlOnly) {
     } catch (const platform::Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + (tmp / "VESK_WADS.cgf"));
     }
-    EXPECT_FALSE(form.checked("btnVC"));
-    EXPECT_FALSE(form.enabled("listFile"));
-    EXPECT_FALSE(form.enabled("btnVCUpdate"));
+    EXPECT_FALSE(form.checked(controls::btnVC));
+    EXPECT_FALSE(form.enabled(controls::listFile));
+    EXPECT_FALSE(form.enabled(controls::btnVCUpdate));
     // The new minutes reached the timer through the edit's change handler.
     EXPECT_EQ(timer.interval(), 7 * 60 * 1000);
     // ZHLT was set without the switch: the switch would have saved the file.
-    EXPECT_TRUE(form.checked("btnZHLT"));
+    EXPECT_TRUE(form.checked(controls::btnZHLT));
     EXPECT_EQ(tmp.read("vesk.ini"), "[buttons]\r\nVCON=0\r\nZHLT=1\r\nVCTimer=7\r\n");
 }
 
@@ -225,7 +225,7 @@ TEST_F(StateFile, UnchangedMinutesLeaveTheTimerAlone) {
 
 TEST_F(StateFile, FailedWriteStopsTheSaveAtThatRow) {
     tmp.mkdir("vesk.ini");
-    form.setItems("listWAD", {"/wads/halflife.wad"});
+    form.setItems(controls::listWAD, {"/wads/halflife.wad"});
     try {
         SaveStateFile(session);
         FAIL() << "no error";
@@ -288,16 +288,16 @@ TEST_F(StateFile, FilesThatCannotBeReadAreNeitherReadWithoutEndNorReplaced) {
         c.make(path);
         const std::string before = describe(path);
         FakeForm f = FakeForm::withNewWindowDefaults();
-        f.setText("edMAP", "kept");
+        f.setText(controls::edMAP, "kept");
         core::Session s{f, dialogs, clipboard, timer, launcher};
         s.programDir = dir.path() + "/";
         const bool isIni = std::string(c.file) == "vesk.ini";
 
         EXPECT_EQ(errorOf([&] { LoadStateFile(s); }),
                   c.loadFails ? "Cannot open file " + path : "");
-        EXPECT_EQ(f.text("edMAP"), "kept");
+        EXPECT_EQ(f.text(controls::edMAP), "kept");
         // As at exit: the list it could not load is not written over the file.
-        f.setItems("listWAD", {"/wads/new.wad"});
+        f.setItems(controls::listWAD, {"/wads/new.wad"});
         EXPECT_EQ(errorOf([&] { SaveStateFile(s); }),
                   (isIni ? "Unable to write to " : "Cannot create file ") + path);
         EXPECT_EQ(describe(path), before);

@@ -61,12 +61,12 @@ TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
 
 TEST_F(StoredSettings, StoreShowsTheNewFileAndSelectsTheFirst) {
     tmp.write("b.stg", "");
-    form.setChecked("btnQBSPChart", true);
-    form.setText("edChop", "64");
+    form.setChecked(controls::btnQBSPChart, true);
+    form.setText(controls::edChop, "64");
     dialogs.nameAnswers = {"castle"};
     btnStoreClick(session);
-    EXPECT_EQ(form.items("listSettings"), (Names{"b.stg", "castle.stg"}));
-    EXPECT_EQ(form.itemIndex("listSettings"), 0);
+    EXPECT_EQ(form.items(controls::listSettings), (Names{"b.stg", "castle.stg"}));
+    EXPECT_EQ(form.itemIndex(controls::listSettings), 0);
     EXPECT_EQ(platform::fs::currentDirectory() + "/", session.programDir);
     // The tool rows only, in table order.
     const auto entries = platform::ini::entries(tmp.read("castle.stg"));
@@ -79,20 +79,20 @@ TEST_F(StoredSettings, StoreShowsTheNewFileAndSelectsTheFirst) {
 }
 
 TEST_F(StoredSettings, CancelOrEmptyNameWritesNothing) {
-    form.setItems("listSettings", {"stale.stg"});
+    form.setItems(controls::listSettings, {"stale.stg"});
     for (const std::optional<std::string>& answer :
          {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         dialogs.nameAnswers = {answer};
         btnStoreClick(session);
     }
     EXPECT_EQ(dialogs.nameRequests, 2);
-    EXPECT_EQ(form.items("listSettings"), Names{"stale.stg"});
+    EXPECT_EQ(form.items(controls::listSettings), Names{"stale.stg"});
     EXPECT_EQ(platform::fs::listFiles(tmp.path(), "*"), Names{});
 }
 
 TEST_F(StoredSettings, StoreOverAnExistingFileKeepsItsOtherKeys) {
     tmp.write("castle.stg", "; mine\r\n[qrad]\r\nchop=32\r\nnote=keep\r\n[extra]\r\nx=1\r\n");
-    form.setText("edChop", "64");
+    form.setText(controls::edChop, "64");
     SaveSettingsFile(session, tmp / "castle.stg");
     const std::string after = tmp.read("castle.stg");
     EXPECT_EQ(after.find("; mine\r\n[qrad]\r\nchop=64\r\nnote=keep\r\n"), 0u);
@@ -112,11 +112,11 @@ TEST_F(StoredSettings, FailedWriteStopsTheStoreBeforeTheListIsRefreshed) {
         SCOPED_TRACE(kind);
         const std::string name = std::string(kind) + ".stg";
         make(tmp / name);
-        form.setItems("listSettings", {name});
-        form.setItemIndex("listSettings", 0);
-        form.setText("edChop", "64");
+        form.setItems(controls::listSettings, {name});
+        form.setItemIndex(controls::listSettings, 0);
+        form.setText(controls::edChop, "64");
         btnRetrieveClick(session);
-        EXPECT_EQ(form.text("edChop"), "64");
+        EXPECT_EQ(form.text(controls::edChop), "64");
 
         dialogs.nameAnswers = {kind};
         try {
@@ -125,45 +125,45 @@ TEST_F(StoredSettings, FailedWriteStopsTheStoreBeforeTheListIsRefreshed) {
         } catch (const platform::Error& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + (tmp / name));
         }
-        EXPECT_EQ(form.items("listSettings"), Names{name});
+        EXPECT_EQ(form.items(controls::listSettings), Names{name});
         EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(tmp / name)));
     }
 }
 
 TEST_F(StoredSettings, LoadChangesTheToolOptionsOnly) {
     // Stored with the BSP "chart" on and the CSG one off, and other paths.
-    form.setChecked("btnQBSPChart", true);
-    form.setText("edQRADDlight", "stored");
+    form.setChecked(controls::btnQBSPChart, true);
+    form.setText(controls::edQRADDlight, "stored");
     SaveSettingsFile(session, tmp / "set.stg");
 
     FakeForm f = FakeForm::withNewWindowDefaults();
     core::Session s{f, dialogs, clipboard, timer, launcher};
     s.programDir = session.programDir;
     s.toolNames = {"a", "b", "c", "d"};
-    f.setChecked("btnQCSGChart", true);
-    f.setText("edMAP", "/maps/castle.map");
-    f.setChecked("btnQCSG", false);
-    f.setChecked("btnZHLT", true);
-    f.setItems("listWAD", {"/w/a.wad"});
+    f.setChecked(controls::btnQCSGChart, true);
+    f.setText(controls::edMAP, "/maps/castle.map");
+    f.setChecked(controls::btnQCSG, false);
+    f.setChecked(controls::btnZHLT, true);
+    f.setItems(controls::listWAD, {"/w/a.wad"});
     btnRetrieveClick(s);  // nothing selected
-    EXPECT_EQ(f.text("edQRADDlight"), "");
+    EXPECT_EQ(f.text(controls::edQRADDlight), "");
 
     RefreshSettingsList(s);
     btnRetrieveClick(s);
-    EXPECT_TRUE(f.checked("btnQBSPChart"));
-    EXPECT_FALSE(f.checked("btnQCSGChart"));
-    EXPECT_EQ(f.text("edQRADDlight"), "stored");
-    EXPECT_EQ(f.text("edMAP"), "/maps/castle.map");
-    EXPECT_FALSE(f.checked("btnQCSG"));
-    EXPECT_TRUE(f.checked("btnZHLT"));
+    EXPECT_TRUE(f.checked(controls::btnQBSPChart));
+    EXPECT_FALSE(f.checked(controls::btnQCSGChart));
+    EXPECT_EQ(f.text(controls::edQRADDlight), "stored");
+    EXPECT_EQ(f.text(controls::edMAP), "/maps/castle.map");
+    EXPECT_FALSE(f.checked(controls::btnQCSG));
+    EXPECT_TRUE(f.checked(controls::btnZHLT));
     EXPECT_EQ(s.toolNames, (core::ToolNames{"a", "b", "c", "d"}));
-    EXPECT_EQ(f.items("listWAD"), Names{"/w/a.wad"});
+    EXPECT_EQ(f.items(controls::listWAD), Names{"/w/a.wad"});
 
     // A file that vanished reads as empty: nothing changes.
     std::remove((tmp / "set.stg").c_str());
-    f.setText("edQRADDlight", "typed");
+    f.setText(controls::edQRADDlight, "typed");
     btnRetrieveClick(s);
-    EXPECT_EQ(f.text("edQRADDlight"), "typed");
+    EXPECT_EQ(f.text(controls::edQRADDlight), "typed");
 }
 
 TEST_F(StoredSettings, DeleteRemovesTheSelectedFileAndSelectsTheFirst) {
@@ -171,20 +171,20 @@ TEST_F(StoredSettings, DeleteRemovesTheSelectedFileAndSelectsTheFirst) {
         tmp.write(name, "");
     tmp.mkdir("folder.stg");
     RefreshSettingsList(session);
-    EXPECT_EQ(form.items("listSettings"), (Names{"A.stg", "b.stg", "c.STG"}));
-    EXPECT_EQ(form.itemIndex("listSettings"), 0);
+    EXPECT_EQ(form.items(controls::listSettings), (Names{"A.stg", "b.stg", "c.STG"}));
+    EXPECT_EQ(form.itemIndex(controls::listSettings), 0);
 
-    form.setItemIndex("listSettings", 1);
+    form.setItemIndex(controls::listSettings, 1);
     btnSetDelClick(session);
     EXPECT_FALSE(tmp.exists("b.stg"));
-    EXPECT_EQ(form.items("listSettings"), (Names{"A.stg", "c.STG"}));
-    EXPECT_EQ(form.itemIndex("listSettings"), 0);
+    EXPECT_EQ(form.items(controls::listSettings), (Names{"A.stg", "c.STG"}));
+    EXPECT_EQ(form.itemIndex(controls::listSettings), 0);
 
     // A vanished file: nothing is deleted and the list stays as it was.
     std::remove((tmp / "A.stg").c_str());
     btnSetDelClick(session);
-    EXPECT_EQ(form.items("listSettings"), (Names{"A.stg", "c.STG"}));
-    form.setItemIndex("listSettings", -1);
+    EXPECT_EQ(form.items(controls::listSettings), (Names{"A.stg", "c.STG"}));
+    form.setItemIndex(controls::listSettings, -1);
     btnSetDelClick(session);
     EXPECT_TRUE(tmp.exists("c.STG"));
 }

@@ -38,7 +38,7 @@ TEST_F(ToolSet, LoadTakesTheSetThatZhltSelects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session.toolNames = kDefault;
-        form.setChecked("btnZHLT", false);
+        form.setChecked(controls::btnZHLT, false);
         tmp.write("vesk.ini", c.ini);
         LoadStateFile(session);
         EXPECT_EQ(session.toolNames, c.expected);
@@ -50,7 +50,7 @@ TEST_F(ToolSet, SwitchAlternatesBetweenCompleteSets) {
     LoadStateFile(session);
     EXPECT_EQ(session.toolNames, kDefault);
     for (const bool zhlt : {true, false, true}) {
-        form.setChecked("btnZHLT", zhlt);
+        form.setChecked(controls::btnZHLT, zhlt);
         btnZHLTClick(session);
         EXPECT_EQ(session.toolNames, zhlt ? kZhlt : kDefault);
     }
@@ -59,7 +59,7 @@ TEST_F(ToolSet, SwitchAlternatesBetweenCompleteSets) {
     EXPECT_NE(ini.find("ZHLT=1"), std::string::npos);
     EXPECT_EQ(ini.find(kTools + kZtools), 0u);
     session.toolNames = kDefault;
-    form.setChecked("btnZHLT", false);
+    form.setChecked(controls::btnZHLT, false);
     LoadStateFile(session);
     EXPECT_EQ(session.toolNames, kZhlt);
 }
@@ -67,10 +67,10 @@ TEST_F(ToolSet, SwitchAlternatesBetweenCompleteSets) {
 TEST_F(ToolSet, WithoutStandardSetTheZhltNamesStayUntilRestart) {
     tmp.write("vesk.ini", kZtools);
     LoadStateFile(session);
-    form.setChecked("btnZHLT", true);
+    form.setChecked(controls::btnZHLT, true);
     btnZHLTClick(session);
     EXPECT_EQ(session.toolNames, kZhlt);
-    form.setChecked("btnZHLT", false);
+    form.setChecked(controls::btnZHLT, false);
     btnZHLTClick(session);
     EXPECT_EQ(session.toolNames, kZhlt);
     // The next start begins from the start-up names, with ZHLT stored as 0.
@@ -81,19 +81,20 @@ TEST_F(ToolSet, WithoutStandardSetTheZhltNamesStayUntilRestart) {
 
 TEST_F(ToolSet, SwitchKeepsTheWadListAndStopsOnAFailedSave) {
     tmp.write("vesk.ini", kZtools);
-    form.setItems("listWAD", {"/wads/a.wad", "", "/wads/b.wad"});
-    form.setChecked("btnZHLT", true);
+    form.setItems(controls::listWAD, {"/wads/a.wad", "", "/wads/b.wad"});
+    form.setChecked(controls::btnZHLT, true);
     btnZHLTClick(session);
-    EXPECT_EQ(form.items("listWAD"), (std::vector<std::string>{"/wads/a.wad", "", "/wads/b.wad"}));
+    EXPECT_EQ(form.items(controls::listWAD),
+              (std::vector<std::string>{"/wads/a.wad", "", "/wads/b.wad"}));
 
     std::remove((tmp / "vesk.ini").c_str());
     tmp.mkdir("vesk.ini");
-    form.setChecked("btnZHLT", false);
-    form.setItems("listWAD", {"/wads/new.wad"});
+    form.setChecked(controls::btnZHLT, false);
+    form.setItems(controls::listWAD, {"/wads/new.wad"});
     EXPECT_THROW(btnZHLTClick(session), platform::Error);
-    EXPECT_FALSE(form.checked("btnZHLT"));
+    EXPECT_FALSE(form.checked(controls::btnZHLT));
     EXPECT_EQ(session.toolNames, kZhlt);
-    EXPECT_EQ(form.items("listWAD"), std::vector<std::string>{"/wads/new.wad"});
+    EXPECT_EQ(form.items(controls::listWAD), std::vector<std::string>{"/wads/new.wad"});
 }
 
 }  // namespace

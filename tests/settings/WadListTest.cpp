@@ -39,30 +39,30 @@ TEST_F(WadList, FileKeepsTheEntriesInOrder) {
     const Entries cases[] = {{}, {"/wads/halflife.wad", "", "/wads/xeno.wad"}, {""}};
     for (const Entries& entries : cases) {
         SCOPED_TRACE(testing::PrintToString(entries));
-        form.setItems("listWAD", entries);
+        form.setItems(controls::listWAD, entries);
         SaveWadList(session);
         EXPECT_EQ(tmp.read("VESK_WADS.cgf"), FormatWadList(entries));
-        form.setItems("listWAD", {"stale.wad"});
+        form.setItems(controls::listWAD, {"stale.wad"});
         LoadWadList(session);
-        EXPECT_EQ(form.items("listWAD"), entries);
+        EXPECT_EQ(form.items(controls::listWAD), entries);
     }
     // A hand-edited file with LF lines and no final line end.
     tmp.write("VESK_WADS.cgf", "/a.wad\n\n/b.wad");
     LoadWadList(session);
-    EXPECT_EQ(form.items("listWAD"), (Entries{"/a.wad", "", "/b.wad"}));
+    EXPECT_EQ(form.items(controls::listWAD), (Entries{"/a.wad", "", "/b.wad"}));
     SaveWadList(session);
     EXPECT_EQ(tmp.read("VESK_WADS.cgf"), "/a.wad\r\n\r\n/b.wad\r\n");
 }
 
 TEST_F(WadList, MissingFileEmptiesTheList) {
-    form.setItems("listWAD", {"/wads/a.wad"});
+    form.setItems(controls::listWAD, {"/wads/a.wad"});
     tmp.mkdir("VESK_WADS.cgf");  // a folder is no file
     LoadWadList(session);
-    EXPECT_TRUE(form.items("listWAD").empty());
+    EXPECT_TRUE(form.items(controls::listWAD).empty());
 }
 
 TEST_F(WadList, FileFailuresThrowWithTheirMessages) {
-    form.setItems("listWAD", {"/wads/a.wad"});
+    form.setItems(controls::listWAD, {"/wads/a.wad"});
     tmp.mkdir("VESK_WADS.cgf");
     try {
         SaveWadList(session);
@@ -79,7 +79,7 @@ TEST_F(WadList, FileFailuresThrowWithTheirMessages) {
     } catch (const platform::Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + (tmp / "other/VESK_WADS.cgf"));
     }
-    EXPECT_EQ(form.items("listWAD"), Entries{"/wads/a.wad"});
+    EXPECT_EQ(form.items(controls::listWAD), Entries{"/wads/a.wad"});
 }
 
 TEST_F(WadList, AFileThatCouldNotBeLoadedIsNotReplaced) {
@@ -96,7 +96,7 @@ TEST_F(WadList, AFileThatCouldNotBeLoadedIsNotReplaced) {
         } catch (const platform::Error& e) {
             loadError = e.what();
         }
-        form.setItems("listWAD", {"/wads/new.wad"});
+        form.setItems(controls::listWAD, {"/wads/new.wad"});
         try {
             SaveWadList(session);
         } catch (const platform::Error& e) {
@@ -135,11 +135,11 @@ TEST_F(WadList, AddAppendsAPickedFileUnlessListed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.setItems("listWAD", c.before);
+        form.setItems(controls::listWAD, c.before);
         dialogs.fileAnswers = {c.picked};
         dialogs.fileRequests.clear();
         btnWADAddClick(session);
-        EXPECT_EQ(form.items("listWAD"), c.after);
+        EXPECT_EQ(form.items(controls::listWAD), c.after);
         ASSERT_EQ(dialogs.fileRequests.size(), 1u);
         EXPECT_EQ(dialogs.fileRequests[0].kind, core::FileDialogKind::Open);
         EXPECT_EQ(dialogs.fileRequests[0].title, "Select WAD File");
@@ -148,12 +148,12 @@ TEST_F(WadList, AddAppendsAPickedFileUnlessListed) {
 }
 
 TEST_F(WadList, RemoveTakesOnlyTheSelectedEntry) {
-    form.setItems("listWAD", {"/w/a.wad", "/w/b.wad", "/w/c.wad"});
+    form.setItems(controls::listWAD, {"/w/a.wad", "/w/b.wad", "/w/c.wad"});
     btnWADDelClick(session);  // nothing selected
-    EXPECT_EQ(form.items("listWAD").size(), 3u);
-    form.setItemIndex("listWAD", 1);
+    EXPECT_EQ(form.items(controls::listWAD).size(), 3u);
+    form.setItemIndex(controls::listWAD, 1);
     btnWADDelClick(session);
-    EXPECT_EQ(form.items("listWAD"), (Entries{"/w/a.wad", "/w/c.wad"}));
+    EXPECT_EQ(form.items(controls::listWAD), (Entries{"/w/a.wad", "/w/c.wad"}));
 }
 
 }  // namespace

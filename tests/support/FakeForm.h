@@ -5,40 +5,45 @@
 #include <utility>
 #include <vector>
 
+#include "ControlNames.h"
 #include "core/Form.h"
 
 namespace vesk::test {
 
-// The main window in memory. Unknown controls read as unchecked, empty,
-// enabled, with nothing selected.
+// The main window in memory. It holds the controls of the catalogue, each
+// unchecked, empty, enabled, with nothing selected; a control it does not
+// hold, or asked for as another kind, throws std::logic_error.
 class FakeForm : public core::Form {
 public:
-    // A form with the new window's defaults: the tool toggles, AUTO and the
-    // hidden RUN toggle down, "Generate BAT File" and "Version Control ON"
-    // checked, the minutes at 5.
+    // A form in the state of a new window, as the catalogue gives it.
     static FakeForm withNewWindowDefaults();
 
-    bool checked(std::string_view control) const override;
-    void setChecked(std::string_view control, bool value) override;
-    std::string text(std::string_view control) const override;
-    void setText(std::string_view control, std::string_view value) override;
-    std::vector<std::string> items(std::string_view control) const override;
-    void setItems(std::string_view control, const std::vector<std::string>& items) override;
-    void addItem(std::string_view control, std::string_view item) override;
-    void removeItem(std::string_view control, int index) override;
-    int itemIndex(std::string_view control) const override;
-    void setItemIndex(std::string_view control, int index) override;
-    int position(std::string_view control) const override;
-    void setPosition(std::string_view control, int value) override;
-    bool enabled(std::string_view control) const override;
-    void setEnabled(std::string_view control, bool value) override;
-    std::string selectedText(std::string_view control) const override;
-    void replaceSelection(std::string_view control, std::string_view text) override;
-
     // Selects length characters from start in a text area (length 0: caret).
-    void select(std::string_view control, size_t start, size_t length);
+    void select(core::Control<core::Area> control, size_t start, size_t length);
+
+protected:
+    bool readChecked(const core::ControlInfo& control) const override;
+    void writeChecked(const core::ControlInfo& control, bool value) override;
+    std::string readText(const core::ControlInfo& control) const override;
+    void writeText(const core::ControlInfo& control, std::string_view value) override;
+    std::vector<std::string> readItems(const core::ControlInfo& control) const override;
+    void writeItems(const core::ControlInfo& control,
+                    const std::vector<std::string>& items) override;
+    void appendItem(const core::ControlInfo& control, std::string_view item) override;
+    void eraseItem(const core::ControlInfo& control, int index) override;
+    int readItemIndex(const core::ControlInfo& control) const override;
+    void writeItemIndex(const core::ControlInfo& control, int index) override;
+    int readPosition(const core::ControlInfo& control) const override;
+    void writePosition(const core::ControlInfo& control, int value) override;
+    bool readEnabled(const core::ControlInfo& control) const override;
+    void writeEnabled(const core::ControlInfo& control, bool value) override;
+    std::string readSelection(const core::ControlInfo& control) const override;
+    void writeSelection(const core::ControlInfo& control, std::string_view text) override;
 
 private:
+    // The control's name, once it is known to be one the form holds.
+    static std::string_view held(const core::ControlInfo& control);
+
     template <class T>
     static T get(const std::map<std::string, T, std::less<>>& m, std::string_view key, T fallback) {
         const auto it = m.find(key);

@@ -28,7 +28,7 @@ protected:
         launcher.disableTerminal();
         session.toolNames = core::defaultToolNames();
         session.programDir = tmp.path() + "/";
-        form.setText("edTools", tools);
+        form.setText(controls::edTools, tools);
     }
 
     // Presses COMPILE and waits for the detached run to print its summary.
@@ -65,10 +65,10 @@ TEST_F(CompileEndToEndTest, CompileRunsTheFourToolsInOrderAndCopiesTheResults) {
     tmp.mkdir("hl/maps");
     const std::string maps = test::realPath(tmp / "maps");
     tmp.write("maps/castle.map", "{\n}\n");
-    form.setText("edMAP", maps + "/castle.map");
-    form.setText("edBSP", test::realPath(tmp / "hl/maps"));
-    form.setChecked("btnFast", true);
-    form.setChecked("btnExtra", true);
+    form.setText(controls::edMAP, maps + "/castle.map");
+    form.setText(controls::edBSP, test::realPath(tmp / "hl/maps"));
+    form.setChecked(controls::btnFast, true);
+    form.setChecked(controls::btnExtra, true);
 
     const std::string log = compileAndWait();
     const std::string stem = maps + "/castle";
@@ -92,8 +92,8 @@ TEST_F(CompileEndToEndTest, AMapNameWithLineBreaksAndBlanksStaysOneArgument) {
     const std::string maps = test::realPath(tmp / "my maps");
     const std::string name = "castle\nCD .\ntouch injected\nz";
     tmp.write("my maps/" + name + ".map", "{\n}\n");
-    form.setText("edMAP", maps + "/" + name + ".map");
-    form.setText("edBSP", test::realPath(tmp / "hl/my maps"));
+    form.setText(controls::edMAP, maps + "/" + name + ".map");
+    form.setText(controls::edBSP, test::realPath(tmp / "hl/my maps"));
 
     const std::string log = compileAndWait();
     const std::string stem = maps + "/castle CD . touch injected z";

@@ -43,12 +43,12 @@ TEST_F(AutoUpdate, MinutesSetThePeriodAndRestartTheCountdown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vc << c.autoDown << " " << c.position);
-        form.setChecked("btnVC", c.vc);
-        form.setChecked("btnVCAuto", c.autoDown);
+        form.setChecked(controls::btnVC, c.vc);
+        form.setChecked(controls::btnVCAuto, c.autoDown);
         ApplyVcState(session);
         timer.advance(1000);  // part of a countdown has run
         const int restarts = timer.restarts;
-        form.setPosition("udVCTimer", c.position);
+        form.setPosition(controls::udVCTimer, c.position);
         edVCTimerChange(session);
         EXPECT_EQ(timer.interval(), c.interval);
         EXPECT_EQ(timer.enabled(), c.on);
@@ -115,17 +115,17 @@ TEST_F(AutoUpdate, TheTimerIsOffWhileATickWorksAndStartsAFullPeriodAfter) {
 }
 
 TEST_F(AutoUpdate, WithAutoUpTheTimerStaysOffAndTakesNothing) {
-    form.setChecked("btnVCAuto", false);
+    form.setChecked(controls::btnVCAuto, false);
     btnVCAutoClick(session);
     EXPECT_FALSE(timer.enabled());
-    form.setPosition("udVCTimer", 1);
+    form.setPosition(controls::udVCTimer, 1);
     edVCTimerChange(session);
     EXPECT_FALSE(timer.enabled());
     writeAgain(kBaseSeconds + 60);
     timer.advance(10 * kFiveMinutes);
     EXPECT_FALSE(tmp.exists("prog/vc/castle"));
 
-    form.setChecked("btnVCAuto", true);
+    form.setChecked(controls::btnVCAuto, true);
     btnVCAutoClick(session);
     EXPECT_TRUE(timer.enabled());
     timer.advance(60000);
@@ -134,7 +134,7 @@ TEST_F(AutoUpdate, WithAutoUpTheTimerStaysOffAndTakesNothing) {
 
 TEST_F(AutoUpdate, WithOverwriteTheTimerRewritesTheNewestVersion) {
     storeFile("castle001.map", "old");
-    form.setChecked("btnVCOverwrite", true);
+    form.setChecked(controls::btnVCOverwrite, true);
     for (int write = 1; write <= 3; ++write) {
         writeAgain(kBaseSeconds + write);
         timer.advance(kFiveMinutes);

@@ -52,7 +52,7 @@ protected:
         const auto items = list();
         const auto it = std::find(items.begin(), items.end(), version);
         ASSERT_NE(it, items.end()) << version;
-        form.setItemIndex("listFile", static_cast<int>(it - items.begin()));
+        form.setItemIndex(controls::listFile, static_cast<int>(it - items.begin()));
     }
     const Names allThree{"castle003", "castle002", "castle001"};
 };
@@ -71,7 +71,7 @@ TEST_F(RollBack, ConfirmedRestoresTheSelectedVersionAndLeavesTheStoreAlone) {
     EXPECT_EQ(list(), allThree);
     EXPECT_EQ(stored("castle003.map"), "map 3");
     EXPECT_EQ(session.vc.nextNumber, 4);
-    EXPECT_EQ(form.itemIndex("listFile"), -1);
+    EXPECT_EQ(form.itemIndex(controls::listFile), -1);
     EXPECT_EQ(session.vc.mapAge, MapFileAge(session));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -94,12 +94,12 @@ TEST_F(RollBack, StopsWithoutASelectionOrWhenCancelled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.confirmations.clear();
-        form.setItemIndex("listFile", c.selected);
+        form.setItemIndex(controls::listFile, c.selected);
         dialogs.confirmAnswers = {false};
         btnVCRollbackClick(session);
         EXPECT_EQ(dialogs.confirmations.size(), c.questions);
         EXPECT_EQ(tmp.read("maps/castle.map"), "current map");
-        EXPECT_EQ(form.itemIndex("listFile"), c.selected);  // the list was not rebuilt
+        EXPECT_EQ(form.itemIndex(controls::listFile), c.selected);  // the list was not rebuilt
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(RollBack, ATickWhileTheQuestionIsOpenLeavesNothingToRestore) {
     EXPECT_EQ(tmp.read("maps/castle.map"), "edited");
     EXPECT_EQ(tmp.read("maps/castle.rmf"), "current rmf");
     EXPECT_EQ(stored("castle004.map"), "edited");
-    EXPECT_EQ(form.itemIndex("listFile"), -1);
+    EXPECT_EQ(form.itemIndex(controls::listFile), -1);
 }
 
 TEST_F(RollBack, AFailedCopyLeavesTheMapWholeAndTheEditorFileIsStillRestored) {
@@ -295,7 +295,7 @@ TEST_F(Clear, WithoutAFolderACurrentMapOrAnOkDeletesNothingButRebuildsTheList) {
          },
          0,
          {}},
-        {"no current map", [this] { form.setText("edMAP", ""); }, 0, {}},
+        {"no current map", [this] { form.setText(controls::edMAP, ""); }, 0, {}},
     };
     // Files named by a bare number in the store's root: version control never
     // writes them, and Clear without a map must not touch the root.
@@ -306,15 +306,15 @@ TEST_F(Clear, WithoutAFolderACurrentMapOrAnOkDeletesNothingButRebuildsTheList) {
         dialogs.confirmations.clear();
         c.setup();
         RefreshVersionList(session);
-        form.setItems("listFile", {"stale"});
-        form.setItemIndex("listFile", 0);
+        form.setItems(controls::listFile, {"stale"});
+        form.setItemIndex(controls::listFile, 0);
         dialogs.confirmAnswers = {true, true};
         if (c.questions > 0)
             dialogs.confirmAnswers = {false};
         btnVCClearClick(session);
         EXPECT_EQ(dialogs.confirmations.size(), c.questions);
         EXPECT_EQ(list(), c.listed);
-        EXPECT_EQ(form.itemIndex("listFile"), -1);
+        EXPECT_EQ(form.itemIndex(controls::listFile), -1);
         EXPECT_EQ(filesIn(tmp / "prog/vc/castle").size(), 6u);
         EXPECT_EQ(filesIn(tmp / "prog/vc"), (Names{"001.map", "001.rmf", "castle"}));
     }

@@ -24,7 +24,7 @@ TEST_F(TakeVersion, FirstUpdateCreatesTheFolderAndCopiesMapAndEditorFile) {
     EXPECT_EQ(stored("castle001.map"), "map one");
     EXPECT_EQ(stored("castle001.rmf"), "rmf one");
     EXPECT_EQ(list(), (Names{"castle001"}));
-    EXPECT_EQ(form.itemIndex("listFile"), -1);
+    EXPECT_EQ(form.itemIndex(controls::listFile), -1);
     EXPECT_EQ(session.vc.nextNumber, 2);
     EXPECT_EQ(session.vc.mapAge, MapFileAge(session));
     EXPECT_TRUE(dialogs.messages.empty());
@@ -51,7 +51,7 @@ TEST_F(TakeVersion, WritesAfterTheNewestOrWithOverwriteOverIt) {
         stdfs::remove_all(tmp / "prog/vc/castle");
         for (int n : c.stored)
             storeFile("castle" + VersionStore::numberText(n) + ".map", "old");
-        form.setChecked("btnVCOverwrite", c.overwrite);
+        form.setChecked(controls::btnVCOverwrite, c.overwrite);
         btnVCUpdateClick(session);
 
         EXPECT_EQ(stored("castle" + VersionStore::numberText(c.written) + ".map"), "new");
@@ -78,7 +78,7 @@ TEST_F(TakeVersion, AMapWithoutEditorFileCopiesTheMapAloneAndKeepsAStoredEditorF
     EXPECT_FALSE(isStored("castle001.rmf"));
 
     storeFile("castle001.rmf", "old rmf");
-    form.setChecked("btnVCOverwrite", true);
+    form.setChecked(controls::btnVCOverwrite, true);
     btnVCUpdateClick(session);
     EXPECT_EQ(stored("castle001.map"), "new");
     EXPECT_EQ(stored("castle001.rmf"), "old rmf");
@@ -88,7 +88,7 @@ TEST_F(TakeVersion, AMapWithoutEditorFileCopiesTheMapAloneAndKeepsAStoredEditorF
 TEST_F(TakeVersion, WithoutAMapNothingChangesAndNothingIsShown) {
     for (const std::string& edMap : {std::string{}, mapPath("missing.map")}) {
         SCOPED_TRACE(edMap);
-        form.setText("edMAP", edMap);
+        form.setText(controls::edMAP, edMap);
         btnVCUpdateClick(session);
         EXPECT_TRUE(stdfs::is_empty(tmp / "prog/vc"));
         EXPECT_TRUE(list().empty());
@@ -114,7 +114,7 @@ TEST_F(TakeVersion, AFailedCopyLeavesTheStoredVersionWholeAndNothingHalfWritten)
     writeMap("castle.rmf", "small rmf");
     useMap();
     storeFile("castle001.map", "old map");
-    form.setChecked("btnVCOverwrite", true);
+    form.setChecked(controls::btnVCOverwrite, true);
     {
         const FileSizeLimit limit(64 * 1024);
         btnVCUpdateClick(session);

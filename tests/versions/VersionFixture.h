@@ -48,7 +48,9 @@ protected:
         setStamp(mapPath(name), seconds, nanoseconds);
     }
     // Names edMAP's map, as typed or browsed.
-    void useMap(const std::string& name = "castle.map") { form.setText("edMAP", mapPath(name)); }
+    void useMap(const std::string& name = "castle.map") {
+        form.setText(controls::edMAP, mapPath(name));
+    }
 
     // Files in the version folder of a map name.
     std::string storePath(const std::string& file, const std::string& mapName = "castle") const {
@@ -62,7 +64,7 @@ protected:
     }
     bool isStored(const std::string& file) const { return tmp.exists(storePath(file)); }
 
-    std::vector<std::string> list() const { return form.items("listFile"); }
+    std::vector<std::string> list() const { return form.items(controls::listFile); }
 
     TempDir tmp;
 };

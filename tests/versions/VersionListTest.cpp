@@ -27,13 +27,13 @@ TEST_F(VersionList, NoMapLeavesAnEmptyListAndEmptyValues) {
     const std::string cases[] = {"", mapPath("missing.map"), mapPath("folder.map")};
     for (const auto& edMap : cases) {
         SCOPED_TRACE(edMap);
-        form.setItems("listFile", {"castle001"});
-        form.setItemIndex("listFile", 0);
+        form.setItems(controls::listFile, {"castle001"});
+        form.setItemIndex(controls::listFile, 0);
         session.vc = {"old.map", "/old/", "old", 7, 99};
-        form.setText("edMAP", edMap);
+        form.setText(controls::edMAP, edMap);
         RefreshVersionList(session);
         EXPECT_TRUE(list().empty());
-        EXPECT_EQ(form.itemIndex("listFile"), -1);
+        EXPECT_EQ(form.itemIndex(controls::listFile), -1);
         EXPECT_EQ(session.vc.mapFile, "");
         EXPECT_EQ(session.vc.mapDir, "");
         EXPECT_EQ(session.vc.mapName, "");
@@ -72,11 +72,11 @@ TEST_F(VersionList, ListsVersionsHighestFirstByProbingTheirNames) {
         std::filesystem::remove_all(tmp / "prog/vc/castle");
         for (const auto& file : c.files)
             storeFile(file);
-        form.setItems("listFile", {"stale"});
-        form.setItemIndex("listFile", 0);
+        form.setItems(controls::listFile, {"stale"});
+        form.setItemIndex(controls::listFile, 0);
         RefreshVersionList(session);
         EXPECT_EQ(list(), c.expected);
-        EXPECT_EQ(form.itemIndex("listFile"), -1);
+        EXPECT_EQ(form.itemIndex(controls::listFile), -1);
         EXPECT_EQ(session.vc.nextNumber, c.nextNumber);
         EXPECT_EQ(session.vc.mapFile, mapPath());
         EXPECT_EQ(session.vc.mapDir, tmp / "maps/");
@@ -117,7 +117,7 @@ TEST_F(VersionList, MapsOfOneNameInTwoFoldersShareTheirVersions) {
     storeFile("castle001.map");
     storeFile("castle002.map");
     for (const std::string& map : {mapPath(), tmp / "other/castle.map"}) {
-        form.setText("edMAP", map);
+        form.setText(controls::edMAP, map);
         RefreshVersionList(session);
         EXPECT_EQ(list(), (Names{"castle002", "castle001"}));
     }
@@ -127,45 +127,47 @@ TEST_F(VersionList, LeavingTheMapEditRefreshesOnlyWithVersionControlOn) {
     writeMap("castle.map", "map");
     storeFile("castle001.map");
     useMap();
-    form.setChecked("btnVC", false);
+    form.setChecked(controls::btnVC, false);
     edMAPExit(session);
     EXPECT_TRUE(list().empty());
     EXPECT_EQ(session.vc.mapName, "");
     btnVCClick(session);  // switching it on again does not refresh either
     EXPECT_TRUE(list().empty());
 
-    form.setChecked("btnVC", true);
+    form.setChecked(controls::btnVC, true);
     edMAPExit(session);
     EXPECT_EQ(list(), (Names{"castle001"}));
 }
 
 TEST_F(VersionList, VersionControlSwitchEnablesControlsAndRunsTheTimerOnlyWithAuto) {
-    const char* controls[] = {"listFile",    "btnVCUpdate",   "btnVCRollback", "btnVCAuto",
-                              "btnVCDelete", "btnVCRefresh",  "btnVCClear",    "edVCTimer",
-                              "udVCTimer",   "btnVCOverwrite"};
+    const core::ControlInfo vcControls[] = {controls::listFile,      controls::btnVCUpdate,
+                                            controls::btnVCRollback, controls::btnVCAuto,
+                                            controls::btnVCDelete,   controls::btnVCRefresh,
+                                            controls::btnVCClear,    controls::edVCTimer,
+                                            controls::udVCTimer,     controls::btnVCOverwrite};
     const struct {
         bool vc, autoDown, enabled, timerOn;
     } cases[] = {{false, true, false, false},
                  {true, false, true, false},
                  {true, true, true, true},
                  {false, false, false, false}};
-    form.setItems("listFile", {"castle001"});
+    form.setItems(controls::listFile, {"castle001"});
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "VC " << c.vc << " AUTO " << c.autoDown);
-        form.setChecked("btnVC", c.vc);
-        form.setChecked("btnVCAuto", c.autoDown);
+        form.setChecked(controls::btnVC, c.vc);
+        form.setChecked(controls::btnVCAuto, c.autoDown);
         btnVCClick(session);
-        for (const char* control : controls)
+        for (const core::ControlInfo& control : vcControls)
             EXPECT_EQ(form.enabled(control), c.enabled) << control;
-        EXPECT_TRUE(form.enabled("btnVC"));
+        EXPECT_TRUE(form.enabled(controls::btnVC));
         EXPECT_EQ(timer.enabled(), c.timerOn);
         EXPECT_EQ(list(), (Names{"castle001"}));  // a disabled list keeps its items
     }
 }
 
 TEST_F(VersionList, ARunningTimerKeepsItsCountdownWhenTheStateIsAppliedAgain) {
-    form.setChecked("btnVC", true);
-    form.setChecked("btnVCAuto", true);
+    form.setChecked(controls::btnVC, true);
+    form.setChecked(controls::btnVCAuto, true);
     ApplyVcState(session);
     timer.advance(400);
     const int restarts = timer.restarts;
