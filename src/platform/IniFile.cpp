@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/Error.h"
@@ -237,7 +238,152 @@ std::vector<Entry> entries(std::string_view text) {
     return out;
 }
 
+namespace {
+
+std::string lowered(std::string_view name) {
+    std::string out{name};
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+}  // namespace
+
+Document::Document(std::string text) : text_(std::move(text)) {
+    // One pass: the first section of each name, the first line of each of
+    // its keys, and where a key added to it goes (after its last non-blank
+    // line), all as locate() finds them.
+    Section* current = nullptr;
+    size_t pos = 0;
+    Line line{};
+    while (nextLine(text_, pos, line)) {
+        if (const auto name = headerName(text_, line)) {
+            current = nullptr;
+            if (!sectionAt_.try_emplace(lowered(*name), sections_.size()).second)
+                continue;  // only the first section of that name counts
+            current = &sections_.emplace_back();
+        } else if (current == nullptr) {
+            continue;
+        } else if (const auto k = keyLine(text_, line)) {
+            current->keys.try_emplace(lowered(k->key), Key{k->valueBegin, k->valueEnd, {}, {}});
+        }
+        size_t b = line.begin, e = line.contentEnd;
+        trim(text_, b, e);
+        if (b < e) {
+            current->insertAt = line.end;
+            current->insertNeedsBreak = line.end == line.contentEnd;
+        }
+    }
+}
+
+std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
+    const auto s = sectionAt_.find(lowered(section));
+    if (s == sectionAt_.end())
+        return std::nullopt;
+    const Section& sec = sections_[s->second];
+    const auto k = sec.keys.find(lowered(key));
+    if (k == sec.keys.end())
+        return std::nullopt;
+    const Key& entry = k->second;
+    if (entry.added)
+        return decodeValue(sec.addedKeys[*entry.added].second);
+    if (entry.written)
+        return decodeValue(*entry.written);
+    return decodeValue(
+        std::string_view{text_}.substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
+}
+
+bool Document::set(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string stored = storedForm(value);
+    if (find(section, key) == stored)
+        return false;
+    std::string encoded = encodeValue(stored);
+    const auto [at, fresh] = sectionAt_.try_emplace(lowered(section), sections_.size());
+    if (fresh) {
+        Section& added = sections_.emplace_back();
+        added.name = section;
+        added.added = true;
+    }
+    Section& sec = sections_[at->second];
+    const auto [k, fresh_key] = sec.keys.try_emplace(lowered(key));
+    Key& entry = k->second;
+    if (fresh_key) {
+        entry.added = sec.addedKeys.size();
+        sec.addedKeys.emplace_back(std::string{key}, std::move(encoded));
+    } else if (entry.added) {
+        sec.addedKeys[*entry.added].second = std::move(encoded);
+    } else {
+        entry.written = std::move(encoded);
+    }
+    changed_ = true;
+    return true;
+}
+
+std::string Document::text() const {
+    // The edits inside the text: values replaced and lines added, by place.
+    struct Edit {
+        size_t begin;
+        size_t end;
+        const Section* lines;      // added lines, or
+        const std::string* value;  // a new value
+    };
+    std::vector<Edit> edits;
+    size_t extra = 0;
+    for (const Section& sec : sections_) {
+        if (sec.added)
+            continue;
+        for (const auto& [name, entry] : sec.keys) {
+            if (entry.written) {
+                edits.push_back({entry.valueBegin, entry.valueEnd, nullptr, &*entry.written});
+                extra += entry.written->size();
+            }
+        }
+        if (!sec.addedKeys.empty())
+            edits.push_back({sec.insertAt, sec.insertAt, &sec, nullptr});
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+
+    const auto appendLines = [](std::string& out, const Section& sec) {
+        for (const auto& [key, encoded] : sec.addedKeys)
+            out.append(key).append("=").append(encoded).append(kBreak);
+    };
+    std::string out;
+    out.reserve(text_.size() + extra + 64);
+    size_t done = 0;
+    for (const Edit& e : edits) {
+        out.append(text_, done, e.begin - done);
+        if (e.value != nullptr) {
+            out.append(*e.value);
+        } else {
+            if (e.lines->insertNeedsBreak)
+                out.append(kBreak);
+            appendLines(out, *e.lines);
+        }
+        done = e.end;
+    }
+    out.append(text_, done, std::string::npos);
+    for (const Section& sec : sections_) {
+        if (!sec.added)
+            continue;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out.append(kBreak);
+        out.append("[").append(sec.name).append("]").append(kBreak);
+        appendLines(out, sec);
+    }
+    return out;
+}
+
 }  // namespace ini
+
+IniFile::~IniFile() {
+    try {
+        if (state_ != State::Unreadable && doc_.changed())
+            flush();
+    } catch (const Error&) {
+        // Reported by flush() to those who call it.
+    }
+}
 
 void IniFile::load() {
     if (state_ != State::Unread)
@@ -249,15 +395,15 @@ void IniFile::load() {
     auto bytes = fs::readFile(path_);
     state_ = bytes ? State::Read : State::Unreadable;
     if (bytes)
-        text_ = std::move(*bytes);
+        doc_ = ini::Document{std::move(*bytes)};
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view fallback) {
     load();
-    if (state_ != State::Read)
+    if (state_ == State::Unreadable)
         return std::string{fallback};
-    auto value = ini::findValue(text_, section, key);
+    auto value = doc_.find(section, key);
     return value ? std::move(*value) : std::string{fallback};
 }
 
@@ -273,15 +419,18 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     load();
     if (state_ == State::Unreadable)
         throw Error::format("Unable to write to %s", path_);
-    if (state_ == State::Read) {
-        const auto current = ini::findValue(text_, section, key);
-        if (current && *current == ini::storedForm(value))
-            return;
+    if (writes_ == Writes::Deferred) {
+        doc_.set(section, key, value);
+        return;
     }
-    std::string next = ini::withValue(text_, section, key, value);
-    if (!fs::writeFileAtomic(path_, next))
+    // At once: the index takes the write only once the file has it.
+    ini::Document next = doc_;
+    if (!next.set(section, key, value))
+        return;
+    std::string text = next.text();
+    if (!fs::writeFileAtomic(path_, text))
         throw Error::format("Unable to write to %s", path_);
-    text_ = std::move(next);
+    doc_ = ini::Document{std::move(text)};
     state_ = State::Read;
 }
 
@@ -291,6 +440,16 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, int v
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
     writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::flush() {
+    if (!doc_.changed())
+        return;
+    std::string text = doc_.text();
+    if (!fs::writeFileAtomic(path_, text))
+        throw Error::format("Unable to write to %s", path_);
+    doc_ = ini::Document{std::move(text)};
+    state_ = State::Read;
 }
 
 }  // namespace vesk::platform
