@@ -114,8 +114,9 @@ public:
     // readInteger with 1 or 0 as the default; true for anything but 0.
     bool readBool(std::string_view section, std::string_view key, bool fallback);
 
-    // Each throws Error "Unable to write to %s" when the file cannot be
-    // written, or exists but cannot be read (its content would be lost).
+    // Each throws Error "Unable to write to %s" when the file exists but
+    // cannot be read (its content would be lost), and, with immediate
+    // writes, when the file cannot be written.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);
