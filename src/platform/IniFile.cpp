@@ -58,9 +58,11 @@ bool nextLine(std::string_view text, size_t& pos, Line& line) {
     line.begin = pos;
     if (pos == 0 && text.starts_with(kBom))
         line.begin = kBom.size();
-    size_t e = text.find_first_of("\r\n", line.begin);
-    if (e == std::string_view::npos)
-        e = text.size();
+    // A plain loop: a search for either of two bytes costs more per byte, and
+    // a line may be megabytes long.
+    size_t e = line.begin;
+    while (e < text.size() && text[e] != '\r' && text[e] != '\n')
+        ++e;
     line.contentEnd = e;
     if (e < text.size())
         e += (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1;
@@ -257,6 +259,11 @@ Document::Document(std::string text) : text_(std::move(text)) {
     size_t pos = 0;
     Line line{};
     while (nextLine(text_, pos, line)) {
+        size_t first = line.begin;
+        while (first < line.contentEnd && isBlank(text_[first]))
+            ++first;
+        if (first == line.contentEnd)
+            continue;  // a blank line: no header, no key, no place for one
         if (const auto name = headerName(text_, line)) {
             current = nullptr;
             if (!sectionAt_.try_emplace(lowered(*name), sections_.size()).second)
@@ -386,6 +393,11 @@ IniFile::~IniFile() {
 }
 
 void IniFile::load() {
+    if (state_ == State::Written) {
+        doc_ = ini::Document{std::move(written_)};
+        written_.clear();
+        state_ = State::Read;
+    }
     if (state_ != State::Unread)
         return;
     if (!fs::fileExists(path_)) {
@@ -430,8 +442,14 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     std::string text = next.text();
     if (!fs::writeFileAtomic(path_, text))
         throw Error::format("Unable to write to %s", path_);
-    doc_ = ini::Document{std::move(text)};
-    state_ = State::Read;
+    written(std::move(text));
+}
+
+void IniFile::written(std::string text) {
+    // Indexed again only when it is used again.
+    written_ = std::move(text);
+    doc_ = ini::Document{};
+    state_ = State::Written;
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
@@ -443,13 +461,12 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 }
 
 void IniFile::flush() {
-    if (!doc_.changed())
+    if (state_ == State::Written || !doc_.changed())
         return;
     std::string text = doc_.text();
     if (!fs::writeFileAtomic(path_, text))
         throw Error::format("Unable to write to %s", path_);
-    doc_ = ini::Document{std::move(text)};
-    state_ = State::Read;
+    written(std::move(text));
 }
 
 }  // namespace vesk::platform

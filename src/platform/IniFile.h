@@ -126,12 +126,15 @@ public:
     void flush();
 
 private:
-    enum class State { Unread, Missing, Read, Unreadable };
+    // Written: the file holds written_, not yet indexed again.
+    enum class State { Unread, Missing, Read, Unreadable, Written };
     void load();
+    void written(std::string text);
 
     std::string path_;
     Writes writes_;
     ini::Document doc_;
+    std::string written_;
     State state_ = State::Unread;
 };
 
