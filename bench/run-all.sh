@@ -15,7 +15,7 @@ echo "== state file" >&2
 echo "== editors" >&2
 "$build/bin/editor_bench" $reps --benchmark_out="$out/editor.json" >&2
 echo "== version control copies" >&2
-"$build/bin/version_bench" --benchmark_format=console --benchmark_out_format=json \
+"$build/bin/version_bench" --benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json \
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
 echo "== batch runner" >&2
 "$here/runner-overhead.sh" "$build/bin/vesk-batch" 300 5 "$out/runner.json" >&2

@@ -33,15 +33,17 @@ std::string withCrLf(std::string text) {
 std::string toCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out.push_back(c);
-        }
+    // Runs without a break are appended whole.
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t e = i;
+        while (e < text.size() && text[e] != '\r' && text[e] != '\n')
+            ++e;
+        out.append(text, i, e - i);
+        if (e == text.size())
+            break;
+        out += "\r\n";
+        i = e + ((text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1);
     }
     return out;
 }

@@ -258,7 +258,12 @@ Document::Document(std::string text) : text_(std::move(text)) {
     Section* current = nullptr;
     size_t pos = 0;
     Line line{};
-    while (nextLine(text_, pos, line)) {
+    for (;;) {
+        // Empty lines are passed over together, without a look at each.
+        while (pos < text_.size() && (text_[pos] == '\r' || text_[pos] == '\n'))
+            ++pos;
+        if (!nextLine(text_, pos, line))
+            break;
         size_t first = line.begin;
         while (first < line.contentEnd && isBlank(text_[first]))
             ++first;
