@@ -18,6 +18,6 @@ echo "== version control copies" >&2
 "$build/bin/version_bench" --benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json \
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
 echo "== batch runner" >&2
-"$here/runner-overhead.sh" "$build/bin/vesk-batch" 300 5 "$out/runner.json" >&2
+"$here/runner-overhead.sh" "$build/bin/vesk-batch" 200 5 "$out/runner.json" >&2
 
 python3 "$here/table.py" "$out"
