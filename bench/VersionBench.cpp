@@ -123,6 +123,13 @@ void BM_Cp(benchmark::State& state) {
             break;
         }
         cpu += seconds(use.ru_utime) + seconds(use.ru_stime);
+        if (state.range(1) != 0) {
+            // The copy made as durable as UPDATE makes it: synced to disk.
+            const int fd = ::open(target.c_str(), O_RDONLY);
+            if (fd < 0 || ::fsync(fd) != 0)
+                state.SkipWithError("sync failed");
+            ::close(fd);
+        }
     }
     state.counters["cpu"] = cpu / static_cast<double>(state.iterations());
 }
@@ -136,9 +143,11 @@ BENCHMARK(BM_Update)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(5);
+// The second argument: the copy synced afterwards.
 BENCHMARK(BM_Cp)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
