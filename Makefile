@@ -1,11 +1,13 @@
 # Two commands: `make run` and `make test`. Both install what is missing first.
+# `make bench` builds in Release in build-bench and runs every benchmark,
+# ending with one table of the results against their baselines.
 # `make package` builds the Debian package vesk_<version>_amd64.deb in $(BUILD).
 BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test package clean
+.PHONY: all deps configure build run test package bench clean
 
 all: build
 
@@ -32,6 +34,12 @@ package: configure
 	@./scripts/install-deps.sh dpkg-dev file
 	cmake --build $(BUILD) -j$(JOBS) --target vesk vesk-batch vesk_install_files
 	cd $(BUILD) && cpack -G DEB
+
+bench:
+	@./scripts/install-deps.sh hyperfine python3
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build-bench -j$(JOBS) --target state_file_bench version_bench editor_bench vesk-batch
+	./bench/run-all.sh build-bench
 
 clean:
 	rm -rf $(BUILD)

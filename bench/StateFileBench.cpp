@@ -1,6 +1,8 @@
 // SaveStateFile + LoadStateFile of the whole schema against writing and
 // reading the same bytes once with plain streams.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -104,6 +106,64 @@ void PlainStreams(benchmark::State& state) {
     }
 }
 BENCHMARK(PlainStreams);
+
+// The bytes written with a sync, as the program's writer does.
+void writeSynced(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0)
+        std::abort();
+}
+
+void writeSyncedAndRead(const std::string& path, const std::string& bytes) {
+    writeSynced(path, bytes);
+    benchmark::DoNotOptimize(slurp(path));
+}
+
+void PlainStreamsSynced(benchmark::State& state) {
+    Setup s;
+    settings::SaveStateFile(s.session);
+    const std::string ini = slurp(s.tmp / "vesk.ini");
+    const std::string wads = slurp(s.tmp / "VESK_WADS.cgf");
+    for (auto _ : state) {
+        writeSyncedAndRead(s.tmp / "plain.ini", ini);
+        writeSyncedAndRead(s.tmp / "plain.cgf", wads);
+    }
+}
+BENCHMARK(PlainStreamsSynced);
+
+// A state file with 10 MB that is not ours: one foreign line, or blank lines.
+std::string bigForeign(bool blankLines) {
+    return blankLines ? std::string(10 << 20, '\n')
+                      : "; " + std::string((10 << 20) - 3, 'f') + "\n";
+}
+
+// Start (load) and save with every row changed over a 10 MB state file.
+void StartSaveBig(benchmark::State& state) {
+    Setup s;
+    s.tmp.write("vesk.ini", bigForeign(state.range(0) != 0));
+    int round = 0;
+    for (auto _ : state) {
+        handlers::LoadStateFile(s.session);
+        state.PauseTiming();
+        s.changeEverything(++round);
+        state.ResumeTiming();
+        settings::SaveStateFile(s.session);
+    }
+}
+BENCHMARK(StartSaveBig)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: reading the same file once and writing it once, synced.
+void ReadWriteBig(benchmark::State& state) {
+    Setup s;
+    s.tmp.write("vesk.ini", bigForeign(state.range(0) != 0));
+    settings::SaveStateFile(s.session);
+    const std::string path = s.tmp / "vesk.ini";
+    for (auto _ : state) {
+        writeSynced(s.tmp / "plain.ini", slurp(path));
+    }
+}
+BENCHMARK(ReadWriteBig)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,13 @@
 // Version control timings: a refresh of the list with every number stored,
-// and UPDATE of a large map against the system's cp copying the same file.
+// and UPDATE of a large map and of a sparse one against the system's cp
+// copying the same file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -49,43 +54,104 @@ void BM_RefreshVersionList999(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshVersionList999)->Unit(benchmark::kMicrosecond);
 
-// UPDATE with Overwrite on: each run rewrites version 001 with the 200 MB map.
-void BM_Update200MB(benchmark::State& state) {
-    Sandbox box(kBigMapBytes);
-    box.form.setChecked(controls::btnVCOverwrite, true);
-    for (auto _ : state)
-        versions::btnVCUpdateClick(box.session);
-    if (!box.dialogs.messages.empty() || !box.tmp.exists("prog/vc/castle/castle001.map"))
-        state.SkipWithError("UPDATE did not write version 001");
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
-// The baseline: cp of the same map to the same place, started as a process.
-void BM_Cp200MB(benchmark::State& state) {
-    Sandbox box(kBigMapBytes);
+double ownCpuSeconds() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// A 2 GiB map that is nearly all holes: 1 MiB of data at its start, its
+// middle and its end.
+void makeSparse(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(1 << 20, 's');
+    const off_t size = off_t{2} << 30;
+    for (const off_t at : {off_t{0}, size / 2, size - off_t{1 << 20}})
+        if (::pwrite(fd, block.data(), block.size(), at) != static_cast<ssize_t>(block.size()))
+            std::abort();
+    ::close(fd);
+}
+
+off_t allocatedBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_blocks * 512 : -1;
+}
+
+// UPDATE with Overwrite on: each run rewrites version 001 with the map. The
+// counter cpu is the process's own CPU time per run.
+void BM_Update(benchmark::State& state) {
+    const bool sparse = state.range(0) != 0;
+    Sandbox box(sparse ? 16 : kBigMapBytes);
+    if (sparse)
+        makeSparse(box.tmp / "maps/castle.map");
+    box.form.setChecked(controls::btnVCOverwrite, true);
+    const double before = ownCpuSeconds();
+    for (auto _ : state)
+        versions::btnVCUpdateClick(box.session);
+    state.counters["cpu"] = (ownCpuSeconds() - before) / static_cast<double>(state.iterations());
+    const std::string copy = box.tmp / "prog/vc/castle/castle001.map";
+    if (!box.dialogs.messages.empty() || !box.tmp.exists("prog/vc/castle/castle001.map"))
+        state.SkipWithError("UPDATE did not write version 001");
+    else if (sparse && allocatedBytes(copy) > allocatedBytes(box.tmp / "maps/castle.map") * 2)
+        state.SkipWithError("UPDATE filled the holes");
+}
+
+// The baseline: cp of the same map to the same place, started as a process;
+// cpu is the CPU time of cp per run.
+void BM_Cp(benchmark::State& state) {
+    const bool sparse = state.range(0) != 0;
+    Sandbox box(sparse ? 16 : kBigMapBytes);
     const std::string source = box.tmp / "maps/castle.map";
+    if (sparse)
+        makeSparse(source);
     const std::string target = box.tmp / "prog/vc/castle/castle001.map";
     std::string cp = "cp";
     char* argv[] = {cp.data(), const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()),
                     nullptr};
+    double cpu = 0;
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
+        rusage use{};
         if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 ||
-            ::waitpid(pid, &status, 0) != pid || status != 0) {
+            ::wait4(pid, &status, 0, &use) != pid || status != 0) {
             state.SkipWithError("cp failed");
             break;
         }
+        cpu += seconds(use.ru_utime) + seconds(use.ru_stime);
+        if (state.range(1) != 0) {
+            // The copy made as durable as UPDATE makes it: synced to disk.
+            const int fd = ::open(target.c_str(), O_RDONLY);
+            if (fd < 0 || ::fsync(fd) != 0)
+                state.SkipWithError("sync failed");
+            ::close(fd);
+        }
     }
+    state.counters["cpu"] = cpu / static_cast<double>(state.iterations());
 }
 
-// Repeated, and best run with --benchmark_enable_random_interleaving=true so
-// that both meet the same disk and cache state.
-BENCHMARK(BM_Update200MB)
+// Each repetition is one run, and the two alternate so that both meet the
+// same disk and cache state.
+BENCHMARK(BM_Update)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5)
-    ->Repetitions(6);
-BENCHMARK(BM_Cp200MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(6);
+    ->Iterations(1)
+    ->Repetitions(5);
+// The second argument: the copy synced afterwards.
+BENCHMARK(BM_Cp)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace
 

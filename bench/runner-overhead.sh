@@ -1,11 +1,14 @@
 #!/bin/sh
 # Times the batch runner against a plain shell script running the same
 # commands, and prints the ratio and the runner's overhead per line.
-# Usage: bench/runner-overhead.sh [path/to/vesk-batch] [lines]
+# Usage: bench/runner-overhead.sh [path/to/vesk-batch] [lines] [runs] [json]
+# With json, hyperfine's results are also kept there.
 set -eu
 
 runner=${1:-build/bin/vesk-batch}
 lines=${2:-200}
+runs=${3:-15}
+json=${4:-}
 [ -x "$runner" ] || { echo "No batch runner at $runner" >&2; exit 1; }
 runner=$(cd "$(dirname "$runner")" && pwd)/$(basename "$runner")
 
@@ -25,7 +28,8 @@ while [ "$i" -lt "$lines" ]; do
     i=$((i + 1))
 done
 
-hyperfine --warmup 3 --min-runs 15 --export-csv "$work/times.csv" \
+hyperfine --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
+    ${json:+--export-json "$json"} \
     -n sh "sh $work/bench.sh </dev/null" \
     -n vesk-batch "$runner -C $work $work/bench.bat </dev/null >/dev/null"
 

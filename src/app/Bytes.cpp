@@ -63,10 +63,20 @@ void appendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-QString fromBytes(std::string_view bytes) {
+namespace {
+
+// Decodes bytes into a QString; with areaBreaks, every line break becomes
+// one LF and the characters in escape go in as the escapes of their bytes.
+QString decode(std::string_view bytes, bool areaBreaks, std::u16string_view escape) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     while (!bytes.empty()) {
+        if (areaBreaks && (bytes.front() == '\r' || bytes.front() == '\n')) {
+            const bool crLf = bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n';
+            text.append(QChar('\n'));
+            bytes.remove_prefix(crLf ? 2 : 1);
+            continue;
+        }
         char32_t c = 0;
         const size_t length = validSequence(bytes, c);
         if (length == 0) {
@@ -74,7 +84,10 @@ QString fromBytes(std::string_view bytes) {
             bytes.remove_prefix(1);
             continue;
         }
-        if (c < 0x10000) {
+        if (c < 0x10000 && escape.find(static_cast<char16_t>(c)) != std::u16string_view::npos) {
+            for (size_t i = 0; i < length; ++i)
+                text.append(QChar(escapedByte(static_cast<unsigned char>(bytes[i]))));
+        } else if (c < 0x10000) {
             text.append(QChar(static_cast<char16_t>(c)));
         } else {
             text.append(QChar(QChar::highSurrogate(c)));
@@ -85,12 +98,14 @@ QString fromBytes(std::string_view bytes) {
     return text;
 }
 
-std::string toBytes(const QString& text) {
+std::string encode(const QString& text, bool areaBreaks) {
     std::string out;
-    out.reserve(static_cast<size_t>(text.size()));
+    out.reserve(static_cast<size_t>(text.size()) + (areaBreaks ? text.size() / 32 : 0));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
-        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+        if (areaBreaks && (unit == u'\n' || unit == QChar::ParagraphSeparator)) {
+            out += "\r\n";
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
             out.push_back(static_cast<char>(unit - 0xDC00));
         } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
                    text[i + 1].isLowSurrogate()) {
@@ -101,6 +116,24 @@ std::string toBytes(const QString& text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+QString fromBytes(std::string_view bytes) {
+    return decode(bytes, false, {});
+}
+
+std::string toBytes(const QString& text) {
+    return encode(text, false);
+}
+
+QString areaTextFromBytes(std::string_view bytes, std::u16string_view escape) {
+    return decode(bytes, true, escape);
+}
+
+std::string bytesFromAreaText(const QString& text) {
+    return encode(text, true);
 }
 
 }  // namespace vesk::app

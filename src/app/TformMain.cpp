@@ -41,26 +41,13 @@ constexpr char16_t kDocumentBreaks[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD
 // A character that the document would turn into a break goes in as the
 // escapes of its bytes, so that it comes out as the same bytes.
 QString toAreaText(std::string_view text) {
-    QString value = fromBytes(text);
-    value.replace("\r\n", "\n");
-    value.replace('\r', '\n');
-    for (const char16_t c : kDocumentBreaks) {
-        if (!value.contains(QChar(c)))
-            continue;
-        QString escaped;
-        for (const char byte : toBytes(QString(QChar(c))))
-            escaped += QChar(escapedByte(static_cast<unsigned char>(byte)));
-        value.replace(QChar(c), escaped);
-    }
-    return value;
+    return areaTextFromBytes(text, {std::begin(kDocumentBreaks), std::size(kDocumentBreaks)});
 }
 
 // The raw text of a document or a selection: blocks end in U+2029, and
 // non-breaking spaces and line separators are still what they were.
-std::string fromAreaText(QString text) {
-    text.replace(QChar::ParagraphSeparator, '\n');
-    text.replace("\n", "\r\n");
-    return toBytes(text);
+std::string fromAreaText(const QString& text) {
+    return bytesFromAreaText(text);
 }
 
 // An edit holds one line: each line break typed, pasted or dropped into it

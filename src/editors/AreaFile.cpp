@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -22,10 +23,10 @@ std::string readAreaFile(const std::string& path, TextFromBytes convert, std::si
     const auto size = std::filesystem::file_size(path, error);
     if (!error && size > capacity)
         throw capacityError();
-    const auto bytes = platform::fs::readFile(path);
+    auto bytes = platform::fs::readFile(path);
     if (!bytes)
         throw platform::Error::format("Cannot open file %s", path);
-    std::string text = convert(*bytes);
+    std::string text = convert(std::move(*bytes));
     if (text.size() > capacity)
         throw capacityError();
     return text;

@@ -13,7 +13,7 @@ namespace vesk::editors {
 // before it is read into memory.
 inline constexpr std::size_t kMemoCapacity = 16 * 1024 * 1024;
 
-using TextFromBytes = std::string (*)(std::string_view bytes);
+using TextFromBytes = std::string (*)(std::string bytes);
 
 // Reads a whole file and converts it into an area's text. Throws "Cannot open
 // file %s" when it cannot be read or is no regular file (a FIFO, a device, a

@@ -12,7 +12,7 @@ struct Editor {
     const char* saveTitle;
     int filterIndex;
     TextFromBytes fromFile;
-    std::string (*toFile)(std::string_view text);
+    std::string (*toFile)(std::string text);
 };
 
 constexpr Editor kBatch{controls::memoBAT,  "Open BAT File", "Save BAT File", 2,

@@ -30,7 +30,21 @@ std::optional<std::int64_t> lastWriteStamp(const std::string& path);
 // source must be a regular file; it is read only as far as the size it had
 // when it was opened. The last-write stamp follows the source, and so do the
 // permission bits of a new target; a replaced target keeps its own.
+//
+// The kernel does the copy where it can: the file system shares the blocks
+// (a clone), or copies them itself; otherwise plain reads and writes with a
+// large buffer. Holes of a sparse source stay holes in the copy.
 bool copyFile(const std::string& source, const std::string& target);
+
+// How copyFile copied, for tests: each way is tried in this order.
+enum class CopyMethod { Clone, Kernel, Plain };
+namespace testing {
+// The methods after `first` are still tried; those before it are not. Kept
+// until the next call.
+void setFirstCopyMethod(CopyMethod first);
+// The method that copied the content of the last successful copyFile.
+CopyMethod lastCopyMethod();
+}  // namespace testing
 
 // The file stem + extension whatever the letter case of the extension, since
 // file names tell case apart here: the spelling given first, then the one in

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/Error.h"
@@ -57,9 +58,11 @@ bool nextLine(std::string_view text, size_t& pos, Line& line) {
     line.begin = pos;
     if (pos == 0 && text.starts_with(kBom))
         line.begin = kBom.size();
-    size_t e = text.find_first_of("\r\n", line.begin);
-    if (e == std::string_view::npos)
-        e = text.size();
+    // A plain loop: a search for either of two bytes costs more per byte, and
+    // a line may be megabytes long.
+    size_t e = line.begin;
+    while (e < text.size() && text[e] != '\r' && text[e] != '\n')
+        ++e;
     line.contentEnd = e;
     if (e < text.size())
         e += (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1;
@@ -237,9 +240,169 @@ std::vector<Entry> entries(std::string_view text) {
     return out;
 }
 
+namespace {
+
+std::string lowered(std::string_view name) {
+    std::string out{name};
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+}  // namespace
+
+Document::Document(std::string text) : text_(std::move(text)) {
+    // One pass: the first section of each name, the first line of each of
+    // its keys, and where a key added to it goes (after its last non-blank
+    // line), all as locate() finds them.
+    Section* current = nullptr;
+    size_t pos = 0;
+    Line line{};
+    for (;;) {
+        // Empty lines are passed over together, without a look at each.
+        while (pos < text_.size() && (text_[pos] == '\r' || text_[pos] == '\n'))
+            ++pos;
+        if (!nextLine(text_, pos, line))
+            break;
+        size_t first = line.begin;
+        while (first < line.contentEnd && isBlank(text_[first]))
+            ++first;
+        if (first == line.contentEnd)
+            continue;  // a blank line: no header, no key, no place for one
+        if (const auto name = headerName(text_, line)) {
+            current = nullptr;
+            if (!sectionAt_.try_emplace(lowered(*name), sections_.size()).second)
+                continue;  // only the first section of that name counts
+            current = &sections_.emplace_back();
+        } else if (current == nullptr) {
+            continue;
+        } else if (const auto k = keyLine(text_, line)) {
+            current->keys.try_emplace(lowered(k->key), Key{k->valueBegin, k->valueEnd, {}, {}});
+        }
+        size_t b = line.begin, e = line.contentEnd;
+        trim(text_, b, e);
+        if (b < e) {
+            current->insertAt = line.end;
+            current->insertNeedsBreak = line.end == line.contentEnd;
+        }
+    }
+}
+
+std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
+    const auto s = sectionAt_.find(lowered(section));
+    if (s == sectionAt_.end())
+        return std::nullopt;
+    const Section& sec = sections_[s->second];
+    const auto k = sec.keys.find(lowered(key));
+    if (k == sec.keys.end())
+        return std::nullopt;
+    const Key& entry = k->second;
+    if (entry.added)
+        return decodeValue(sec.addedKeys[*entry.added].second);
+    if (entry.written)
+        return decodeValue(*entry.written);
+    return decodeValue(
+        std::string_view{text_}.substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
+}
+
+bool Document::set(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string stored = storedForm(value);
+    if (find(section, key) == stored)
+        return false;
+    std::string encoded = encodeValue(stored);
+    const auto [at, fresh] = sectionAt_.try_emplace(lowered(section), sections_.size());
+    if (fresh) {
+        Section& added = sections_.emplace_back();
+        added.name = section;
+        added.added = true;
+    }
+    Section& sec = sections_[at->second];
+    const auto [k, fresh_key] = sec.keys.try_emplace(lowered(key));
+    Key& entry = k->second;
+    if (fresh_key) {
+        entry.added = sec.addedKeys.size();
+        sec.addedKeys.emplace_back(std::string{key}, std::move(encoded));
+    } else if (entry.added) {
+        sec.addedKeys[*entry.added].second = std::move(encoded);
+    } else {
+        entry.written = std::move(encoded);
+    }
+    changed_ = true;
+    return true;
+}
+
+std::string Document::text() const {
+    // The edits inside the text: values replaced and lines added, by place.
+    struct Edit {
+        size_t begin;
+        size_t end;
+        const Section* lines;      // added lines, or
+        const std::string* value;  // a new value
+    };
+    std::vector<Edit> edits;
+    size_t extra = 0;
+    for (const Section& sec : sections_) {
+        if (sec.added)
+            continue;
+        for (const auto& [name, entry] : sec.keys) {
+            if (entry.written) {
+                edits.push_back({entry.valueBegin, entry.valueEnd, nullptr, &*entry.written});
+                extra += entry.written->size();
+            }
+        }
+        if (!sec.addedKeys.empty())
+            edits.push_back({sec.insertAt, sec.insertAt, &sec, nullptr});
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+
+    const auto appendLines = [](std::string& out, const Section& sec) {
+        for (const auto& [key, encoded] : sec.addedKeys)
+            out.append(key).append("=").append(encoded).append(kBreak);
+    };
+    std::string out;
+    out.reserve(text_.size() + extra + 64);
+    size_t done = 0;
+    for (const Edit& e : edits) {
+        out.append(text_, done, e.begin - done);
+        if (e.value != nullptr) {
+            out.append(*e.value);
+        } else {
+            if (e.lines->insertNeedsBreak)
+                out.append(kBreak);
+            appendLines(out, *e.lines);
+        }
+        done = e.end;
+    }
+    out.append(text_, done, std::string::npos);
+    for (const Section& sec : sections_) {
+        if (!sec.added)
+            continue;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out.append(kBreak);
+        out.append("[").append(sec.name).append("]").append(kBreak);
+        appendLines(out, sec);
+    }
+    return out;
+}
+
 }  // namespace ini
 
+IniFile::~IniFile() {
+    try {
+        if (state_ != State::Unreadable && doc_.changed())
+            flush();
+    } catch (const Error&) {
+        // Reported by flush() to those who call it.
+    }
+}
+
 void IniFile::load() {
+    if (state_ == State::Written) {
+        doc_ = ini::Document{std::move(written_)};
+        written_.clear();
+        state_ = State::Read;
+    }
     if (state_ != State::Unread)
         return;
     if (!fs::fileExists(path_)) {
@@ -249,15 +412,15 @@ void IniFile::load() {
     auto bytes = fs::readFile(path_);
     state_ = bytes ? State::Read : State::Unreadable;
     if (bytes)
-        text_ = std::move(*bytes);
+        doc_ = ini::Document{std::move(*bytes)};
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view fallback) {
     load();
-    if (state_ != State::Read)
+    if (state_ == State::Unreadable)
         return std::string{fallback};
-    auto value = ini::findValue(text_, section, key);
+    auto value = doc_.find(section, key);
     return value ? std::move(*value) : std::string{fallback};
 }
 
@@ -273,16 +436,25 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     load();
     if (state_ == State::Unreadable)
         throw Error::format("Unable to write to %s", path_);
-    if (state_ == State::Read) {
-        const auto current = ini::findValue(text_, section, key);
-        if (current && *current == ini::storedForm(value))
-            return;
+    if (writes_ == Writes::Deferred) {
+        doc_.set(section, key, value);
+        return;
     }
-    std::string next = ini::withValue(text_, section, key, value);
-    if (!fs::writeFileAtomic(path_, next))
+    // At once: the index takes the write only once the file has it.
+    ini::Document next = doc_;
+    if (!next.set(section, key, value))
+        return;
+    std::string text = next.text();
+    if (!fs::writeFileAtomic(path_, text))
         throw Error::format("Unable to write to %s", path_);
-    text_ = std::move(next);
-    state_ = State::Read;
+    written(std::move(text));
+}
+
+void IniFile::written(std::string text) {
+    // Indexed again only when it is used again.
+    written_ = std::move(text);
+    doc_ = ini::Document{};
+    state_ = State::Written;
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
@@ -291,6 +463,15 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, int v
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
     writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::flush() {
+    if (state_ == State::Written || !doc_.changed())
+        return;
+    std::string text = doc_.text();
+    if (!fs::writeFileAtomic(path_, text))
+        throw Error::format("Unable to write to %s", path_);
+    written(std::move(text));
 }
 
 }  // namespace vesk::platform

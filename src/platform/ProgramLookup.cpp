@@ -70,7 +70,9 @@ bool tryCandidate(const std::string& path, const std::string& searchPath,
                   BatchProgramLookup& lookup) {
     if (!fs::fileExists(path))
         return false;
-    if (isWindowsProgram(path)) {
+    // The file is known to exist: its first bytes and its mode are all that
+    // is left to ask, without a second and third look-up of the path.
+    if (firstBytes(path, 2) == "MZ") {
         std::string wine = findExecutable("wine", {}, searchPath);
         if (wine.empty()) {
             if (lookup.needsWine.empty())
@@ -80,7 +82,7 @@ bool tryCandidate(const std::string& path, const std::string& searchPath,
         lookup.program = FoundProgram{path, std::move(wine)};
         return true;
     }
-    if (!isExecutableFile(path))
+    if (::access(path.c_str(), X_OK) != 0)
         return false;
     lookup.program = FoundProgram{path, {}};
     return true;

@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 4> kToolNameKeys{"qcsgName", "qbsp2Name",
                                                         "qradName"};
 
 platform::IniFile stateFile(const core::Session& s) {
-    return platform::IniFile{s.programDir + "vesk.ini"};
+    return platform::IniFile{s.programDir + "vesk.ini", platform::IniFile::Writes::Deferred};
 }
 
 // The set follows btnZHLT; a missing key keeps the name in use.
@@ -29,6 +29,7 @@ void chooseToolNames(core::Session& s, platform::IniFile& ini) {
 void SaveStateFile(core::Session& s) {
     auto ini = stateFile(s);
     SaveRows(s, ini, ParameterSchema().size());
+    ini.flush();
     SaveWadList(s);
 }
 

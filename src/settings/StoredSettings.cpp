@@ -41,8 +41,9 @@ void btnStoreClick(core::Session& s) {
 }
 
 void SaveSettingsFile(core::Session& s, const std::string& path) {
-    platform::IniFile ini{path};
+    platform::IniFile ini{path, platform::IniFile::Writes::Deferred};
     SaveRows(s, ini, kToolRowCount);
+    ini.flush();
     RefreshSettingsList(s);
 }
 

@@ -50,7 +50,10 @@ sigset_t stopSignalSet() {
 // We hold the terminal when our standard input is one and our process group
 // is in its foreground.
 bool holdTerminal() {
-    return ::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    // Whether standard input is a terminal does not change during a run:
+    // asked once rather than for every line.
+    static const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    return terminal && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
 }
 
 // Takes the terminal back from a program's group. We are in the background

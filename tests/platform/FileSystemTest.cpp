@@ -1,7 +1,9 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../versions/FileSizeLimit.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
 
@@ -55,6 +58,80 @@ TEST(FileSystem, CopyReplacesTheTargetWholeAndKeepsTheStamp) {
     EXPECT_EQ(lastWriteStamp(dir / "copy.map"), lastWriteStamp(dir / "castle.map"));
     // No temporary file is left behind.
     EXPECT_EQ(listFiles(dir.path(), "*").size(), 2u);
+}
+
+// A sparse file: data, a hole, data, and a hole up to its end.
+void writeSparse(const std::string& path, off_t holeSize) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string head(70000, 'h'), middle(5000, 'm');
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::pwrite(fd, middle.data(), middle.size(), holeSize),
+              static_cast<ssize_t>(middle.size()));
+    ASSERT_EQ(::ftruncate(fd, 2 * holeSize), 0);
+    ::close(fd);
+}
+
+bool reflinksHere(const TempDir& dir) {
+    dir.write("probe.a", "x");
+    const int in = ::open((dir / "probe.a").c_str(), O_RDONLY);
+    const int out = ::open((dir / "probe.b").c_str(), O_WRONLY | O_CREAT, 0644);
+    const bool cloned = ::ioctl(out, FICLONE, in) == 0;
+    ::close(in);
+    ::close(out);
+    ::unlink((dir / "probe.a").c_str());
+    ::unlink((dir / "probe.b").c_str());
+    return cloned;
+}
+
+struct CopyMethodReset {
+    ~CopyMethodReset() { testing::setFirstCopyMethod(CopyMethod::Clone); }
+};
+
+// Each way of copying, forced by leaving out the ones before it: the content
+// and the length come across, the holes stay holes, and a write that fails
+// half way leaves the target and the folder as they were.
+TEST(FileSystem, EveryCopyMethodKeepsHolesAndFailsWhole) {
+    TempDir dir;
+    CopyMethodReset reset;
+    const off_t hole = 64 << 20;
+    writeSparse(dir / "sparse.map", hole);
+    const std::string source = dir.read("sparse.map");
+    const bool reflinks = reflinksHere(dir);
+    struct Case {
+        CopyMethod first;
+        CopyMethod used;
+    };
+    // Without shared blocks here the clone falls back to the kernel copy.
+    const Case cases[] = {{CopyMethod::Clone, reflinks ? CopyMethod::Clone : CopyMethod::Kernel},
+                          {CopyMethod::Kernel, CopyMethod::Kernel},
+                          {CopyMethod::Plain, CopyMethod::Plain}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.first));
+        testing::setFirstCopyMethod(c.first);
+        dir.write("copy.map", "old content");
+        ASSERT_TRUE(copyFile(dir / "sparse.map", dir / "copy.map"));
+        EXPECT_EQ(testing::lastCopyMethod(), c.used);
+        EXPECT_TRUE(dir.read("copy.map") == source);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "copy.map").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 2 * hole);
+        EXPECT_LT(st.st_blocks * 512, 1 << 20) << "holes filled";
+
+        dir.write("target.map", "keep");
+        {
+            test::FileSizeLimit limit(hole / 2);  // the second block of data fails
+            EXPECT_FALSE(copyFile(dir / "sparse.map", dir / "target.map"));
+        }
+        EXPECT_EQ(dir.read("target.map"), "keep");
+        EXPECT_EQ(listFiles(dir.path(), "*").size(), 3u);  // no temporary file left
+        ASSERT_TRUE(deleteFile(dir / "copy.map"));
+        // An empty source gives an empty copy whichever the way.
+        dir.write("empty.map", "");
+        ASSERT_TRUE(copyFile(dir / "empty.map", dir / "copy.map"));
+        EXPECT_EQ(dir.read("copy.map"), "");
+        ASSERT_TRUE(deleteFile(dir / "empty.map"));
+    }
 }
 
 TEST(FileSystem, FailedCopyLeavesTheTargetAsItWas) {

@@ -155,6 +155,98 @@ TEST(IniText, ReadsBackEveryValueItWrites) {
     }
 }
 
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The index gives the same text and the same lookups as the one-write-at-a-
+// time functions, for any run of writes over awkward files.
+TEST(IniDocument, MatchesWritesMadeOneByOne) {
+    struct Write {
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const std::string texts[] = {
+        "",
+        "\xEF\xBB\xBF",
+        "[a]\r\nx=1",  // last line without line end
+        "[a]\r\nx=1\r",
+        "[a]\r\n\r\n; c\r\n\r\n[b]\r\nK=2\r\n[A]\r\nk=dup\r\n",
+        "k=before any section\r\n[a]\r\n",
+        kHandWritten,
+    };
+    const std::vector<Write> writes = {
+        {"b", "new", "v1"},         // new section first, then into a section of the text
+        {"a", "x", "2"},            // replaced
+        {"a", "added", "  q  "},    // added, quoted
+        {"A", "ADDED", "again"},    // an added key rewritten, spelling kept
+        {"tools", "qcsgName", ""},  // emptied
+        {"vis", "novalue", "now"},
+        {"B", "k", "3"},
+        {"a", "x", "2"},  // no change
+        {"qrad", "v", "line\r\nbreak"},
+        {"odd", "k", "x"},
+        {"a", "k", "before any section"},
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        ini::Document doc{text};
+        std::string expected = text;
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(w.section) + "/" + w.key);
+            const std::string next = ini::withValue(expected, w.section, w.key, w.value);
+            const bool changed =
+                ini::findValue(expected, w.section, w.key) != ini::storedForm(w.value);
+            EXPECT_EQ(doc.set(w.section, w.key, w.value), changed);
+            if (changed)
+                expected = next;
+            for (const Write& r : writes)
+                EXPECT_EQ(doc.find(r.section, r.key), ini::findValue(expected, r.section, r.key))
+                    << r.section << "/" << r.key;
+        }
+        EXPECT_EQ(doc.text(), expected);
+        EXPECT_EQ(ini::Document{text}.text(), text);  // no write, same bytes
+    }
+}
+
+TEST(IniFile, DeferredWritesReachTheFileOnceAtFlush) {
+    TempDir dir;
+    const std::string path = dir / "vesk.ini";
+    dir.write("vesk.ini", "; mine\n[buttons]\nVCON=0\n");
+    const ino_t before = inodeOf(path);
+    {
+        IniFile ini{path, IniFile::Writes::Deferred};
+        ini.writeBool("buttons", "VCON", true);
+        ini.writeInteger("buttons", "VCTimer", 5);
+        EXPECT_EQ(ini.readInteger("BUTTONS", "vctimer", 0), 5);  // read back before the flush
+        EXPECT_EQ(inodeOf(path), before);
+        EXPECT_EQ(dir.read("vesk.ini"), "; mine\n[buttons]\nVCON=0\n");
+        ini.flush();
+        EXPECT_EQ(dir.read("vesk.ini"), "; mine\n[buttons]\nVCON=1\nVCTimer=5\r\n");
+        const ino_t flushed = inodeOf(path);
+        ini.flush();  // nothing pending: the file stays
+        ini.writeBool("buttons", "vcon", true);
+        ini.flush();
+        EXPECT_EQ(inodeOf(path), flushed);
+    }
+
+    // A failed flush throws the same error as a failed write and keeps the
+    // writes pending; the destructor's own try stays quiet.
+    dir.mkdir("folder.ini");
+    IniFile folder{dir / "folder.ini", IniFile::Writes::Deferred};
+    folder.writeString("a", "k", "v");
+    try {
+        folder.flush();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "folder.ini"));
+    }
+    EXPECT_EQ(folder.readString("a", "k", ""), "v");
+    EXPECT_THROW(folder.flush(), Error);
+}
+
 TEST(IniFile, ReadsWithDefaults) {
     TempDir dir;
     dir.write("a.ini",
@@ -180,11 +272,6 @@ TEST(IniFile, ReadsWithDefaults) {
         EXPECT_EQ(file.readBool("s", "empty", fallback), fallback);
         EXPECT_EQ(file.readBool("s", "nokey", fallback), fallback);
     }
-}
-
-ino_t inodeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 TEST(IniFile, EachWriteReachesTheFileAtOnce) {
@@ -232,7 +319,7 @@ TEST(IniFile, NeverOverwritesAFileItCannotRead) {
     IniFile file{path};
     EXPECT_EQ(file.readString("a", "k", "dflt"), "dflt");
     EXPECT_THROW(file.writeString("a", "k", "v"), Error);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

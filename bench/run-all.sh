@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs every benchmark of a Release build and prints one table of the results
+# against their baselines. Usage: bench/run-all.sh [build folder]
+set -eu
+
+build=${1:-build-bench}
+here=$(cd "$(dirname "$0")" && pwd)
+out="$build/bench-results"
+rm -rf "$out"
+mkdir -p "$out"
+
+reps="--benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json"
+echo "== state file" >&2
+"$build/bin/state_file_bench" $reps --benchmark_out="$out/state_file.json" >&2
+echo "== editors" >&2
+"$build/bin/editor_bench" $reps --benchmark_out="$out/editor.json" >&2
+echo "== version control copies" >&2
+"$build/bin/version_bench" --benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json \
+    --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
+echo "== batch runner" >&2
+"$here/runner-overhead.sh" "$build/bin/vesk-batch" 200 5 "$out/runner.json" >&2
+
+python3 "$here/table.py" "$out"

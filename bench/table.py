@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Prints one table of every benchmark's results against its baseline.
+
+Usage: table.py folder, with the Google Benchmark JSON files (run with
+--benchmark_repetitions) and runner.json (hyperfine) that run-all.sh wrote.
+Ratio is the median of the measure over the median of its baseline; min,
+median and max are the measure's own, over its runs."""
+import json
+import os
+import statistics
+import sys
+
+UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+# Measure, its runs (file, name prefix, field), its baseline (the same), goal.
+ROWS = [
+    ("save + load state file, all rows changed", ("state_file", "SaveLoadAllChanged", "time"),
+     ("plain write + read", ("state_file", "PlainStreams", "time")), 3.0),
+    ("save + load state file, all rows changed", ("state_file", "SaveLoadAllChanged", "time"),
+     ("plain write + sync + read", ("state_file", "PlainStreamsSynced", "time")), 3.0),
+    ("save + load state file, unchanged", ("state_file", "SaveLoadUnchanged", "time"),
+     ("plain write + read", ("state_file", "PlainStreams", "time")), None),
+    ("start + save, 10 MB foreign line", ("state_file", "StartSaveBig/0", "time"),
+     ("read + write + sync once", ("state_file", "ReadWriteBig/0", "time")), 3.0),
+    ("start + save, 10 MB blank lines", ("state_file", "StartSaveBig/1", "time"),
+     ("read + write + sync once", ("state_file", "ReadWriteBig/1", "time")), 3.0),
+    ("UPDATE 200 MB map, wall", ("version", "BM_Update/0", "time"),
+     ("cp, wall", ("version", "BM_Cp/0/0", "time")), 1.0),
+    ("UPDATE 200 MB map, wall", ("version", "BM_Update/0", "time"),
+     ("cp + sync of the copy, wall", ("version", "BM_Cp/0/1", "time")), 1.0),
+    ("UPDATE 200 MB map, CPU", ("version", "BM_Update/0", "cpu"),
+     ("cp, CPU", ("version", "BM_Cp/0/0", "cpu")), 2.0),
+    ("UPDATE 2 GiB sparse map, wall", ("version", "BM_Update/1", "time"),
+     ("cp, wall", ("version", "BM_Cp/1/0", "time")), 2.0),
+    ("refresh of 999 versions", ("version", "BM_RefreshVersionList999", "time"), None, None),
+    ("open + save 15 MB batch (file layer)", ("editor", "OpenSave15MB", "time"),
+     ("read + write + sync", ("editor", "PlainReadWrite15MB", "time")), None),
+    ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
+     ("sh, same commands", ("runner", "sh", "time")), 1.1),
+]
+
+
+def load(folder):
+    runs = {}
+    for kind in ("state_file", "version", "editor"):
+        path = os.path.join(folder, kind + ".json")
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            data = json.load(f)
+        for b in data["benchmarks"]:
+            if b.get("run_type") != "iteration" or b.get("error_occurred"):
+                continue
+            name = b["run_name"]
+            scale = UNIT[b.get("time_unit", "ns")]
+            runs.setdefault((kind, name, "time"), []).append(b["real_time"] * scale)
+            if "cpu" in b:
+                runs.setdefault((kind, name, "cpu"), []).append(b["cpu"])
+    path = os.path.join(folder, "runner.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            for r in json.load(f)["results"]:
+                runs[("runner", r["command"], "time")] = r["times"]
+    return runs
+
+
+def find(runs, key):
+    kind, prefix, field = key
+    for (k, name, f), values in runs.items():
+        if k == kind and f == field and (name == prefix or name.startswith(prefix + "/")):
+            return values
+    return None
+
+
+def fmt(seconds):
+    if seconds is None:
+        return "-"
+    if seconds >= 1:
+        return "%.2f s" % seconds
+    if seconds >= 1e-3:
+        return "%.2f ms" % (seconds * 1e3)
+    return "%.1f us" % (seconds * 1e6)
+
+
+def main():
+    runs = load(sys.argv[1])
+    header = ("measure", "baseline", "ratio", "goal", "min", "median", "max", "baseline median",
+              "runs")
+    lines = []
+    for label, key, baseline, goal in ROWS:
+        values = find(runs, key)
+        if not values:
+            lines.append((label, baseline[0] if baseline else "-", "missing", "", "", "", "", "",
+                          ""))
+            continue
+        median = statistics.median(values)
+        base_median = None
+        ratio = "-"
+        if baseline:
+            base = find(runs, baseline[1])
+            if base:
+                base_median = statistics.median(base)
+                ratio = "%.2fx" % (median / base_median) if base_median > 0 else "-"
+        met = ""
+        if goal is not None and ratio not in ("-",):
+            met = ("<= %.1fx " % goal) + ("met" if median / base_median <= goal else "MISSED")
+        lines.append((label, baseline[0] if baseline else "-", ratio, met, fmt(min(values)),
+                      fmt(median), fmt(max(values)), fmt(base_median), str(len(values))))
+    widths = [max(len(str(row[i])) for row in [header] + lines) for i in range(len(header))]
+    print(" | ".join(h.ljust(w) for h, w in zip(header, widths)))
+    print("-+-".join("-" * w for w in widths))
+    for row in lines:
+        print(" | ".join(str(c).ljust(w) for c, w in zip(row, widths)))
+
+
+if __name__ == "__main__":
+    main()
