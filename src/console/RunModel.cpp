@@ -93,8 +93,8 @@ void RunModel::lineEnded(std::string_view line) {
     sink_.lineEnded(line, lineKind(line));
 }
 
-void RunModel::cancel(std::int64_t nowMs) {
-    if (finished_)
+void RunModel::cancel(std::int64_t nowMs, bool stopped) {
+    if (finished_ && !stopped)
         return;
     cancelled_ = true;
     finished_ = true;

@@ -49,9 +49,10 @@ public:
     void onEvent(const RunEvent& event, std::int64_t nowMs);
     void onOutput(std::string_view bytes);
 
-    // The run has ended without a finish event (stopped, or the runner died):
-    // the running and waiting steps are cancelled.
-    void cancel(std::int64_t nowMs);
+    // The run has ended without a finish event (the runner died), or was
+    // stopped (stopped: even when the runner reported its end): the running
+    // and waiting steps are cancelled.
+    void cancel(std::int64_t nowMs, bool stopped = false);
 
     // The output is over: its last, unfinished line is ended too.
     void endOutput() { lines_.flush(); }

@@ -124,6 +124,9 @@ TEST(RunModelTest, ARunThatEndsWithoutFinishingIsCancelled) {
     done.events("finish 0\n");
     done.model.cancel(5);
     EXPECT_FALSE(done.model.cancelled());
+    // Unless it was stopped: the runner reports its end on the way out.
+    done.model.cancel(5, true);
+    EXPECT_TRUE(done.model.cancelled());
 }
 
 TEST(RunModelTest, EventsForStepsNeverPlannedChangeNothing) {
