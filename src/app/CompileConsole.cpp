@@ -30,6 +30,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cerrno>
+#ifdef VESK_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#endif
 #include <string>
 #include <vector>
 
@@ -558,6 +563,19 @@ void CompileConsole::type(const std::string& text, bool enter) {
 void CompileConsole::notifyEnd(const std::string& summary) {
     if (isActiveWindow() || summary.empty())
         return;
+#ifdef VESK_HAVE_DBUS
+    const char* service = "org.freedesktop.Notifications";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface() != nullptr &&
+        bus.interface()->isServiceRegistered(service)) {
+        QDBusMessage notify = QDBusMessage::createMethodCall(
+            service, "/org/freedesktop/Notifications", service, "Notify");
+        notify << QString("VESK") << 0u << QString() << windowTitle() << qs(summary)
+               << QStringList() << QVariantMap() << -1;
+        bus.asyncCall(notify);
+        return;
+    }
+#endif
     QApplication::alert(this);
 }
 

@@ -48,6 +48,9 @@ public:
     bool start(const std::string& runner, const std::string& batch, const std::string& folder,
                const std::string& logPath, const std::string& mapName);
 
+    void setRememberHook(std::function<void(bool stop, bool startGame)> remember) {
+        hooks_.remember = std::move(remember);
+    }
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
 

@@ -1,7 +1,6 @@
 #include "console/Steps.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include "platform/ProgramLookup.h"
 
@@ -83,12 +82,6 @@ bool isPointFile(std::string_view path) {
     return endsWithNoCase(path, ".pts");
 }
 
-std::int64_t fileClockNow() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 std::optional<std::int64_t> modifiedAt(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -109,15 +102,27 @@ std::string mapStemOf(const std::vector<std::string>& words, const std::string& 
     return {};
 }
 
-std::vector<std::string> leakFilesSince(const std::string& stem, std::int64_t since) {
+LeakStamps leakStamps(const std::string& stem) {
+    if (stem.empty())
+        return {};
+    return {modifiedAt(stem + ".pts"), modifiedAt(stem + ".lin"), modifiedAt(stem + ".err")};
+}
+
+std::vector<std::string> leakFilesWritten(const std::string& stem, const LeakStamps& before) {
     std::vector<std::string> found;
     if (stem.empty())
         return found;
-    for (const char* ext : {".pts", ".lin", ".err"}) {
-        const std::string path = stem + ext;
-        const auto stamp = modifiedAt(path);
-        if (stamp && *stamp >= since)
-            found.push_back(path);
+    const LeakStamps now = leakStamps(stem);
+    const struct {
+        const char* ext;
+        const std::optional<std::int64_t>& was;
+        const std::optional<std::int64_t>& is;
+    } files[] = {{".pts", before.pts, now.pts},
+                 {".lin", before.lin, now.lin},
+                 {".err", before.err, now.err}};
+    for (const auto& f : files) {
+        if (f.is && f.is != f.was)
+            found.push_back(stem + f.ext);
     }
     return found;
 }

@@ -34,11 +34,8 @@ bool stopsTheRun(StepState state);
 // is a failure.
 bool isPointFile(std::string_view path);
 
-// Nanoseconds since the epoch, on the coarse clock the file system stamps
-// files with; a file written after this call never carries an older stamp.
-std::int64_t fileClockNow();
-
-// A file's modification stamp in the same unit; nullopt when it is missing.
+// A file's modification stamp in nanoseconds since the epoch; nullopt when it
+// is missing.
 std::optional<std::int64_t> modifiedAt(const std::string& path);
 
 // The map a tool's line works on: its last argument that is no option, as a
@@ -46,9 +43,18 @@ std::optional<std::int64_t> modifiedAt(const std::string& path);
 // when every argument is an option.
 std::string mapStemOf(const std::vector<std::string>& words, const std::string& folder);
 
-// The files a leak leaves beside the map (<stem>.pts, .lin, .err) that were
-// written at or after since. A stale file from an earlier run is older.
-std::vector<std::string> leakFilesSince(const std::string& stem, std::int64_t since);
+// The stamps of the files a leak leaves beside the map (<stem>.pts, .lin,
+// .err), taken before a tool
+// runs; leakFilesWritten then tells which of them the tool wrote: new ones,
+// and those whose stamp changed. A file an earlier step wrote within the same
+// tick of the clock is not taken for this step's.
+struct LeakStamps {
+    std::optional<std::int64_t> pts;
+    std::optional<std::int64_t> lin;
+    std::optional<std::int64_t> err;
+};
+LeakStamps leakStamps(const std::string& stem);
+std::vector<std::string> leakFilesWritten(const std::string& stem, const LeakStamps& before);
 
 // Whether a line of tool output reports a leak: the word LEAK in capitals.
 bool isLeakLine(std::string_view line);

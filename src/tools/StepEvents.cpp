@@ -66,7 +66,7 @@ void StepEvents::start(int step, const std::string& folder) {
     const std::vector<std::string> words = splitBatchWords(lines_[static_cast<size_t>(step)]);
     const bool program = upperCase(words.front()) != "COPY";
     stem_ = program ? console::mapStemOf(words, folder) : std::string{};
-    startStamp_ = console::fileClockNow();
+    before_ = console::leakStamps(stem_);
     console::RunEvent e;
     e.type = console::RunEvent::Type::Start;
     e.index = step;
@@ -76,7 +76,7 @@ void StepEvents::start(int step, const std::string& folder) {
 
 console::StepState StepEvents::end(int step, console::StepState state, const std::string& status) {
     if (watchLeaks_ && !stem_.empty() && state == console::StepState::Done &&
-        !console::leakFilesSince(stem_, startStamp_).empty())
+        !console::leakFilesWritten(stem_, before_).empty())
         state = console::StepState::Leak;
     reported_[static_cast<size_t>(step)] = true;
     console::RunEvent e;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,7 +49,7 @@ private:
     std::vector<std::string> lines_;
     std::vector<bool> reported_;
     std::string stem_;
-    std::int64_t startStamp_ = 0;
+    console::LeakStamps before_;
 };
 
 // An Emit that writes each event whole to the descriptor fd. A reader that

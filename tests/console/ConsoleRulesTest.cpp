@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -111,23 +111,25 @@ TEST(LeakRulesTest, LeakLinesAndThePlaceTheyName) {
     EXPECT_FALSE(leakPlaceOf("Entities: 12 (4 lights)"));
 }
 
-TEST(LeakRulesTest, OnlyFilesWrittenSinceTheStartCount) {
+TEST(LeakRulesTest, OnlyFilesTheToolWroteCount) {
     test::TempDir tmp;
     const std::string stem = tmp / "castle";
     tmp.write("castle.err", "from an earlier run");
     tmp.write("castle.lin", "from an earlier run");
-    // The earlier run's files carry an older stamp than this run's start.
     const timespec old[2] = {{1'000'000, 0}, {1'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (stem + ".err").c_str(), old, 0), 0);
     ASSERT_EQ(::utimensat(AT_FDCWD, (stem + ".lin").c_str(), old, 0), 0);
-    const std::int64_t start = fileClockNow();
-    EXPECT_TRUE(leakFilesSince(stem, start).empty());
+    const LeakStamps before = leakStamps(stem);
+    // An earlier run's files, left as they were, are no leak of this one.
+    EXPECT_TRUE(leakFilesWritten(stem, before).empty());
 
-    tmp.write("castle.pts", "written by this run");
-    tmp.write("castle.lin", "written by this run");
-    EXPECT_EQ(leakFilesSince(stem, start),
+    tmp.write("castle.pts", "written by the tool");
+    tmp.write("castle.lin", "written by the tool");
+    EXPECT_EQ(leakFilesWritten(stem, before),
               (std::vector<std::string>{stem + ".pts", stem + ".lin"}));
-    EXPECT_TRUE(leakFilesSince("", start).empty());
+    // The next tool starts from what this one left.
+    EXPECT_TRUE(leakFilesWritten(stem, leakStamps(stem)).empty());
+    EXPECT_TRUE(leakFilesWritten("", before).empty());
 }
 
 TEST(StepRulesTest, TheMapAToolWorksOnAndPointFiles) {
