@@ -47,7 +47,11 @@ constexpr int kEventDescriptor = 3;
 
 // How much output one turn of the event loop takes in, so that a flood of
 // output never holds the window still.
-constexpr size_t kReadPerTurn = 1 << 20;
+constexpr size_t kReadPerTurn = 64 * 1024;
+
+// The lines the Output view holds: the last ones of the run. The log keeps
+// them all; a flood of output scrolls by faster than anyone reads it.
+constexpr size_t kViewLines = 2000;
 
 QColor colourOf(console::LineKind kind) {
     switch (kind) {
@@ -105,6 +109,7 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     output_->setUndoRedoEnabled(false);
     output_->setLineWrapMode(QPlainTextEdit::NoWrap);
     output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    output_->setMaximumBlockCount(static_cast<int>(kViewLines) + 1);
 
     input_ = new QLineEdit(this);
     input_->setAccessibleName("Input");
@@ -234,6 +239,8 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     summary_->clear();
     pending_.clear();
     currentShown_ = false;
+    gap_ = false;
+    viewFirst_ = 0;
     events_ = {};
     model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
     stopping_ = false;
@@ -440,17 +447,24 @@ void CompileConsole::endRun() {
 }
 
 void CompileConsole::lineEnded(std::string_view line, console::LineKind kind) {
-    if (!pending_.empty() && pending_.back().kind == kind) {
-        pending_.back().text += QChar('\n');
-        pending_.back().text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        return;
-    }
     pending_.push_back({QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())), kind});
+    if (pending_.size() > kViewLines) {
+        pending_.pop_front();
+        gap_ = true;
+    }
 }
 
 void CompileConsole::flushOutput() {
     QScrollBar* bar = output_->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 2;
+    const size_t ended = model_->lineCount();
+    if (gap_) {
+        // Lines between the view and what is pending never reached it: the
+        // view starts again with the newest lines, so that it never skips.
+        output_->clear();
+        currentShown_ = false;
+        gap_ = false;
+    }
     QTextCursor cursor(output_->document());
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
@@ -459,18 +473,34 @@ void CompileConsole::flushOutput() {
         cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    for (const Pending& p : pending_) {
+    // Runs of lines of one kind go in at once.
+    QString run;
+    console::LineKind runKind = console::LineKind::Plain;
+    const auto insertRun = [&] {
+        if (run.isEmpty())
+            return;
         QTextCharFormat format;
-        if (p.kind != console::LineKind::Plain)
-            format.setForeground(colourOf(p.kind));
-        cursor.insertText(p.text, format);
-        cursor.insertText("\n", QTextCharFormat());
+        if (runKind != console::LineKind::Plain)
+            format.setForeground(colourOf(runKind));
+        cursor.insertText(run, format);
+        run.clear();
+    };
+    for (const Pending& p : pending_) {
+        if (p.kind != runKind) {
+            insertRun();
+            runKind = p.kind;
+        }
+        run += p.text;
+        run += QChar('\n');
     }
+    insertRun();
     pending_.clear();
-    const std::string& current = model_->currentLine();
-    cursor.insertText(qs(current), QTextCharFormat());
+    cursor.insertText(qs(model_->currentLine()), QTextCharFormat());
     currentShown_ = true;
     cursor.endEditBlock();
+    // The view holds the last lines; the last block is the line being written.
+    const size_t held = static_cast<size_t>(output_->document()->blockCount()) - 1;
+    viewFirst_ = ended > held ? ended - held : 0;
     if (atEnd)
         bar->setValue(bar->maximum());
 }
@@ -504,8 +534,9 @@ void CompileConsole::showStep(QTreeWidgetItem* item) {
     if (index < 0 || static_cast<size_t>(index) >= model_->steps().size())
         return;
     flushOutput();
+    const size_t first = model_->steps()[static_cast<size_t>(index)].firstLine;
     const QTextBlock block = output_->document()->findBlockByNumber(
-        static_cast<int>(model_->steps()[static_cast<size_t>(index)].firstLine));
+        first > viewFirst_ ? static_cast<int>(first - viewFirst_) : 0);
     if (!block.isValid())
         return;
     QTextCursor cursor(block);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,8 +119,10 @@ private:
         QString text;
         console::LineKind kind;
     };
-    std::vector<Pending> pending_;
+    std::deque<Pending> pending_;
     bool currentShown_ = false;
+    bool gap_ = false;      // lines were dropped before they reached the view
+    size_t viewFirst_ = 0;  // the output line the view's first block shows
 };
 
 }  // namespace vesk::app

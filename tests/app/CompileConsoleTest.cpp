@@ -315,11 +315,14 @@ TEST(CompileConsoleTest, AFloodOfOutputIsKeptWhole) {
     EXPECT_EQ(box.states(), (std::vector<std::string>{"done", "done"}));
     const std::string log = box.tmp.read("tools/vesk.log");
     EXPECT_GT(log.size(), 20'000'000u);
-    // Every line of the log is a line of the view (the view shows the
-    // redraws already done).
-    const QTextDocument* doc = box.console->findChild<QPlainTextEdit*>()->document();
-    EXPECT_EQ(static_cast<size_t>(doc->blockCount()), count(log, "\n") + 1);
-    EXPECT_NE(box.output().find("flood line 1 of output"), std::string::npos);
+    // The log keeps every line; the view, the last ones, up to the end.
+    EXPECT_NE(log.find("flood line 1 of output"), std::string::npos);
+    EXPECT_NE(log.find("2 command(s), 0 failed.\n"), std::string::npos);
+    const std::string shown = box.output();
+    EXPECT_TRUE(shown.ends_with("2 command(s), 0 failed.\n")) << shown.substr(shown.size() - 200);
+    const size_t lines = count(shown, "\n");
+    EXPECT_GE(lines, 1000u);
+    EXPECT_LT(lines, count(log, "\n"));
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ TEST(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
         app::CompileConsole* console = window.consoleRuns()->console();
         ASSERT_NE(console, nullptr);
         EXPECT_TRUE(console->isVisible());
-        for (int i = 0; i < 12000 && console->running(); ++i)
+        ASSERT_TRUE(eventually([&] {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !console->running();
+        }));
         auto* steps = console->findChild<QTreeWidget*>();
         ASSERT_EQ(steps->topLevelItemCount(), 6);
         EXPECT_EQ(steps->topLevelItem(2)->text(0).toStdString(), "vis.exe");
