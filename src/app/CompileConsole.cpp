@@ -416,12 +416,16 @@ void CompileConsole::endRun() {
         *fd = -1;
     }
     model_->endOutput();
+    const bool unfinished = !model_->finished() && !stopping_;
     model_->cancel(nowMs(), stopping_);
     flushOutput();
     updateSteps();
     stopButton_->setEnabled(false);
 
-    const std::string summary = model_->summary(0, nowMs());
+    const std::string summary = unfinished
+                                    ? "Failed: the batch runner ended before the batch did (" +
+                                          console::elapsedText(nowMs()) + ")"
+                                    : model_->summary(0, nowMs());
     summary_->setText(qs(summary));
     if (const auto& leak = model_->leak()) {
         std::string text = "The map has a hole to the void: the compile found a leak";

@@ -242,6 +242,18 @@ TEST(CompileConsoleTest, AFailingOrMissingToolStopsTheRunOnlyWhenAsked) {
     }
 }
 
+TEST(CompileConsoleTest, ARunnerThatCannotStartIsAFailure) {
+    ConsoleBox box;
+    box.tmp.write("tools/vesk.bat", "hlcsg castle\r\n");
+    ASSERT_TRUE(box.console->start(box.tools + "/no-such-runner", box.tools + "/vesk.bat",
+                                   box.tools, box.tools + "/vesk.log", "castle.map"));
+    ASSERT_TRUE(loopUntil([&] { return !box.console->running(); }));
+    EXPECT_TRUE(box.summary().starts_with("Failed: the batch runner ended")) << box.summary();
+    EXPECT_NE(box.output().find("Cannot start the batch runner"), std::string::npos)
+        << box.output();
+    EXPECT_EQ(box.gameStarts, 0);
+}
+
 TEST(CompileConsoleTest, StopEndsEveryProcessOfTheRun) {
     Env env{{"VESK_STUB_MODE", "sealed"},
             {"VESK_STUB_MODE_hlbsp", "long"},
