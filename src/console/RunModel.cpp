@@ -42,7 +42,18 @@ void RunModel::onEvent(const RunEvent& e, std::int64_t nowMs) {
                 r->state = StepState::Running;
                 r->startedMs = nowMs;
                 r->stem = e.stem;
+                // The runner shows each command before it runs it, as
+                // "<folder>>line"; that echo may have been read already,
+                // with some of the step's output after it.
                 r->firstLine = lineCount_;
+                awaitingEcho_ = true;
+                for (size_t back = 1; back <= recent_.size(); ++back) {
+                    if (recent_[recent_.size() - back].ends_with(">" + r->line)) {
+                        r->firstLine = lineCount_ - back;
+                        awaitingEcho_ = false;
+                        break;
+                    }
+                }
                 running_ = e.index;
                 progress_.reset();
             }
@@ -80,6 +91,18 @@ void RunModel::onOutput(std::string_view bytes) {
 
 void RunModel::lineEnded(std::string_view line) {
     ++lineCount_;
+    recent_.emplace_back(line);
+    if (recent_.size() > 64)
+        recent_.pop_front();
+    if (running_ >= 0 && awaitingEcho_) {
+        StepRow& r = steps_[static_cast<size_t>(running_)];
+        if (line.ends_with(">" + r.line)) {
+            r.firstLine = lineCount_ - 1;
+            awaitingEcho_ = false;
+        } else if (!line.empty()) {
+            awaitingEcho_ = false;  // echo is off: the output starts here
+        }
+    }
     if (running_ >= 0) {
         if (const auto p = progressOf(line))
             progress_ = p;

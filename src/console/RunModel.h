@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ struct StepRow {
     std::string stem;    // the map it works on, when it is a program
     std::int64_t startedMs = -1;
     std::int64_t endedMs = -1;
-    size_t firstLine = 0;   // the output line its output starts at
+    size_t firstLine = 0;   // the output line its output starts at: the runner's echo of it
     bool leakLine = false;  // its output reported a leak
 };
 
@@ -85,6 +86,8 @@ private:
     std::optional<int> progress_;
     size_t lineCount_ = 0;
     std::optional<LeakReport> leak_;
+    std::deque<std::string> recent_;  // the last lines that ended, newest last
+    bool awaitingEcho_ = false;       // the running step's echo has not come yet
     bool finished_ = false;
     bool cancelled_ = false;
     int exitCode_ = 0;

@@ -189,6 +189,17 @@ TEST(CompileConsoleTest, ACleanRunSucceedsAndStartsTheGameWhenAsked) {
         EXPECT_GT(colour.green(), colour.blue()) << b.text().toStdString();
     }
     EXPECT_TRUE(warningSeen);
+
+    // A click on a step shows where its output starts.
+    auto* steps = box.console->findChild<QTreeWidget*>();
+    auto* view = box.console->findChild<QPlainTextEdit*>();
+    emit steps->itemClicked(steps->topLevelItem(2), 0);
+    QTextBlock block = view->textCursor().block();
+    std::string near;
+    for (int i = 0; i < 3 && block.isValid(); ++i, block = block.next())
+        near += block.text().toStdString() + "\n";
+    EXPECT_NE(near.find(">hlvis " + box.stem + "\n"), std::string::npos) << near;
+    EXPECT_EQ(near.find(">hlbsp "), std::string::npos) << near;
 }
 
 TEST(CompileConsoleTest, ALeakStopsTheRunAndShowsWhereItIs) {

@@ -65,6 +65,21 @@ TEST(RunModelTest, FollowsTheStepsThroughTheRun) {
     EXPECT_EQ(run.model.summary(0, 2500), "Failed at hlvis (2.5 s)");
 }
 
+// A step's output starts at the runner's echo of its line, whether the echo
+// is read before the step's start event or after it.
+TEST(RunModelTest, AStepsOutputStartsAtItsEcho) {
+    ConsoleRun run;
+    run.events(kPlan);
+    run.model.onOutput("Running\n\n/tools>hlbsp /maps/castle\nbsp output\n");
+    run.events("start 0 /maps/castle\nend 0 done exit 0\nstart 1 /maps/castle\n");
+    run.model.onOutput("\n/tools>hlvis /maps/castle\nvis output\n");
+    run.events("end 1 done exit 0\nstart 2 \n");
+    run.model.onOutput("copied\n");  // ECHO OFF: no echo
+    EXPECT_EQ(run.model.steps()[0].firstLine, 2u);
+    EXPECT_EQ(run.model.steps()[1].firstLine, 5u);
+    EXPECT_EQ(run.model.steps()[2].firstLine, 7u);
+}
+
 TEST(RunModelTest, ALeakInWordsMarksTheStepAndNamesThePlace) {
     ConsoleRun run;
     run.events(kPlan);
