@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/Bytes.h"
+#include "app/ConsoleRuns.h"
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
@@ -160,6 +161,17 @@ void TformMain::createServices(Environment& environment) {
     timer_ = std::make_unique<QtTimer>();
     timer_->timer().setObjectName("timerVC");
     session_ = std::make_unique<core::Session>(*this, *dialogs, *clipboard, *timer_, *launcher);
+    std::string runner = environment.batchRunner;
+    if (runner.empty() && environment.launcher == nullptr)
+        runner = platform::batchRunnerFor(platform::fs::executablePath());
+    if (!runner.empty()) {
+        consoleRuns_ =
+            std::make_unique<ConsoleRuns>(*session_, runner, this, find<QWidget>(controls::btnCompile));
+        session_->runBatch = [this](const std::string& batch, const std::string& folder,
+                                    const std::string& map) {
+            return consoleRuns_->run(batch, folder, map);
+        };
+    }
 }
 
 void TformMain::connectHandlers() {

@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace vesk::app {
 
+class ConsoleRuns;
 class QtTimer;
 
 // The main window. Its controls are the program's data model; the core reads
@@ -38,6 +39,10 @@ public:
         core::Clipboard* clipboard = nullptr;
         platform::Launcher* launcher = nullptr;
         std::string executablePath;
+        // The batch runner COMPILE starts in the compile console; empty: the
+        // one beside the program, unless a launcher is given, which then
+        // gets the batches.
+        std::string batchRunner;
     };
 
     TformMain();
@@ -45,6 +50,8 @@ public:
     ~TformMain() override;
 
     core::Session& session() { return *session_; }
+    // Where COMPILE runs its batches; nullptr when they all go to the launcher.
+    ConsoleRuns* consoleRuns() const { return consoleRuns_.get(); }
     QTimer& timerVC();
     // The control of that name, or nullptr.
     QWidget* control(std::string_view name) const;
@@ -141,6 +148,7 @@ private:
     std::unique_ptr<platform::Launcher> ownLauncher_;
     std::unique_ptr<QtTimer> timer_;
     std::unique_ptr<core::Session> session_;
+    std::unique_ptr<ConsoleRuns> consoleRuns_;
     QTabWidget* pages_ = nullptr;
 };
 

@@ -60,7 +60,8 @@ void btnCompileClick(core::Session& s) {
     const std::string path = s.rules.join(tools, "vesk.bat");
     if (!platform::fs::writeFileAtomic(path, s.form.text(controls::memoBAT)))
         throw platform::Error::format("Cannot create file %s", path);
-    ShellOpen(s, path, "", tools);
+    if (!s.runBatch || !s.runBatch(path, tools, s.form.text(controls::edMAP)))
+        ShellOpen(s, path, "", tools);
 }
 
 }  // namespace vesk::compile

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/FileDialog.h"
@@ -51,6 +52,9 @@ struct Session {
     std::string storeRoot;
     ToolNames toolNames{};
     VersionListState vc;
+    // Runs a written batch (path, working folder, map file) in the compile
+    // console; false, or unset, when it goes to the launcher instead.
+    std::function<bool(const std::string&, const std::string&, const std::string&)> runBatch;
 
     FileDialog dlgOpen;
     FileDialog dlgSave;

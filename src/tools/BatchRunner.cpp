@@ -88,31 +88,88 @@ bool sameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 BatchRunner::BatchRunner(std::string folder, std::string searchPath, std::ostream& out,
-                         std::istream& in, bool interactive)
+                         std::istream& in, bool interactive, Options options)
     : folder_(std::move(folder)),
       searchPath_(std::move(searchPath)),
       out_(out),
       in_(in),
-      interactive_(interactive) {}
+      interactive_(interactive),
+      options_(std::move(options)) {}
+
+const BatchRunner::Internal* BatchRunner::internalOf(std::string_view line) {
+    const std::string upper = upperCase(line);
+    for (const Internal& cmd : kInternals) {
+        if (!upper.starts_with(cmd.name))
+            continue;
+        const std::string_view rest = line.substr(cmd.name.size());
+        const char next = rest.empty() ? ' ' : rest.front();
+        if (next == ' ' || next == '\t' || (cmd.dotEnds && next == '.'))
+            return &cmd;
+    }
+    return nullptr;
+}
+
+bool BatchRunner::isStep(std::string_view line) {
+    if (line.empty() || line.front() == ':')
+        return false;
+    const Internal* cmd = internalOf(line);
+    return cmd == nullptr || cmd->run == &BatchRunner::copy;
+}
 
 int BatchRunner::run(std::string_view text) {
-    for (const std::string& line : splitBatchLines(text)) {
-        runLine(line);
+    const std::vector<std::string> lines = splitBatchLines(text);
+    const bool stopAtFailure = options_.stopAtFirstFailure;
+    StepEvents steps(options_.events, options_.events || stopAtFailure);
+    steps.plan(lines, isStep);
+    bool failed = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int step = steps.stepOf(i);
+        if (step >= 0 && failed) {
+            steps.skip(step, console::StepState::Skipped);
+            std::string_view shown = trimBlanks(lines[i]);
+            while (shown.front() == '@')
+                shown = trimBlanks(shown.substr(1));
+            records_.push_back({std::string{shown}, {}, console::StepState::Skipped});
+            continue;
+        }
+        if (step >= 0)
+            steps.start(step, folder_);
+        runLine(lines[i]);
+        if (step >= 0 && !records_.empty()) {
+            Record& r = records_.back();
+            if (stopSignal() != 0 && !r.status.succeeded()) {
+                r.state = console::StepState::Failed;
+                steps.skip(step, console::StepState::Cancelled);
+            } else {
+                r.state = steps.end(step, r.state, r.status.describe());
+            }
+            failed = failed || (stopAtFailure && console::stopsTheRun(r.state));
+        }
         if (stopped_ || stopSignal() != 0)
             break;
     }
     printSummary();
-    // A stopped run ends at once: its terminal window is closing or was
-    // interrupted.
-    if (interactive_ && stopSignal() == 0)
-        waitForEnter("Press Enter to close this window.");
-    if (exitCode_)
-        return *exitCode_;
+    int code = 0;
     for (const Record& r : records_) {
-        if (!r.status.succeeded())
-            return 1;
+        if (!console::succeeded(r.state))
+            code = 1;
     }
-    return 0;
+    if (exitCode_)
+        code = *exitCode_;
+    const int signal = stopSignal();
+    steps.finish(signal != 0 ? 128 + signal : code,
+                 signal != 0 ? console::StepState::Cancelled : console::StepState::Skipped);
+    // A stopped run ends at once: its terminal window is closing or was
+    // interrupted. A watched run ends in its watcher's window, which stays.
+    if (interactive_ && signal == 0 && !options_.events)
+        waitForEnter("Press Enter to close this window.");
+    return code;
+}
+
+void BatchRunner::record(std::string_view line, ExitStatus status) {
+    records_.push_back(
+        {std::string{line}, status,
+         status.succeeded() ? console::StepState::Done : console::StepState::Failed});
 }
 
 void BatchRunner::runLine(std::string_view line) {
@@ -128,16 +185,9 @@ void BatchRunner::runLine(std::string_view line) {
     if (echoOn_ && !quiet)
         out_ << '\n' << folder_ << '>' << line << '\n';
 
-    const std::string upper = upperCase(line);
-    for (const Internal& cmd : kInternals) {
-        if (!upper.starts_with(cmd.name))
-            continue;
-        const std::string_view rest = line.substr(cmd.name.size());
-        const char next = rest.empty() ? ' ' : rest.front();
-        if (next == ' ' || next == '\t' || (cmd.dotEnds && next == '.')) {
-            (this->*cmd.run)(rest, line);
-            return;
-        }
+    if (const Internal* cmd = internalOf(line)) {
+        (this->*cmd->run)(line.substr(cmd->name.size()), line);
+        return;
     }
     runProgram(line);
 }
@@ -200,13 +250,19 @@ void BatchRunner::copy(std::string_view rest, std::string_view line) {
     const ExitStatus failed{ExitStatus::Kind::Exited, 1};
     if (args.empty() || args.size() > 2) {
         out_ << "The syntax of the command is incorrect.\n";
-        records_.push_back({std::string{line}, failed});
+        record(line, failed);
         return;
     }
     const std::string source = inFolder(folder_, args[0]);
     std::string target = args.size() == 2 ? inFolder(folder_, args[1]) : folder_;
     if (fs::dirExists(target))
         target = inFolder(target, baseName(source));
+    if (!fs::fileExists(source) && console::isPointFile(source)) {
+        // A sealed map leaves no point file: the good case.
+        out_ << "Nothing to copy: there is no point file " << args[0] << '\n';
+        records_.push_back({std::string{line}, {}, console::StepState::NothingToCopy});
+        return;
+    }
     if (!fs::fileExists(source)) {
         out_ << "Cannot find the file " << args[0] << '\n';
     } else if (sameFile(source, target)) {
@@ -215,10 +271,10 @@ void BatchRunner::copy(std::string_view rest, std::string_view line) {
         out_ << "Cannot copy " << source << " to " << target << '\n';
     } else {
         out_ << "Copied " << source << " to " << target << '\n';
-        records_.push_back({std::string{line}, {}});
+        record(line, {});
         return;
     }
-    records_.push_back({std::string{line}, failed});
+    record(line, failed);
 }
 
 void BatchRunner::runProgram(std::string_view line) {
@@ -228,12 +284,12 @@ void BatchRunner::runProgram(std::string_view line) {
     const auto& found = lookup.program;
     if (!found && !lookup.needsWine.empty()) {
         out_ << "wine is needed to run " << lookup.needsWine << '\n';
-        records_.push_back({std::string{line}, {ExitStatus::Kind::NotStarted, 0}});
+        record(line, {ExitStatus::Kind::NotStarted, 0});
         return;
     }
     if (!found) {
         out_ << "Cannot find the program " << words.front() << " in " << folder_ << " or on PATH\n";
-        records_.push_back({std::string{line}, {ExitStatus::Kind::NotFound, 0}});
+        record(line, {ExitStatus::Kind::NotFound, 0});
         return;
     }
     words.front() = found->path;
@@ -245,7 +301,7 @@ void BatchRunner::runProgram(std::string_view line) {
     if (status.kind == ExitStatus::Kind::NotStarted) {
         out_ << "Cannot start " << words.front() << ": " << error << '\n';
     }
-    records_.push_back({std::string{line}, status});
+    record(line, status);
 }
 
 void BatchRunner::waitForEnter(std::string_view prompt) {
@@ -259,14 +315,22 @@ void BatchRunner::waitForEnter(std::string_view prompt) {
 void BatchRunner::printSummary() {
     out_ << "\nSummary:\n";
     int failures = 0;
+    int skipped = 0;
     for (const Record& r : records_) {
-        std::string status = r.status.describe();
+        const bool plain =
+            r.state == console::StepState::Done || r.state == console::StepState::Failed;
+        std::string status = plain ? r.status.describe() : std::string{console::stateText(r.state)};
         status.resize(std::max<size_t>(status.size(), 11), ' ');
         out_ << "  " << status << ' ' << r.line << '\n';
-        if (!r.status.succeeded())
+        if (r.state == console::StepState::Skipped)
+            ++skipped;
+        else if (!console::succeeded(r.state))
             ++failures;
     }
-    out_ << records_.size() << " command(s), " << failures << " failed.\n";
+    out_ << records_.size() << " command(s), " << failures << " failed";
+    if (skipped > 0)
+        out_ << ", " << skipped << " skipped";
+    out_ << ".\n";
     out_.flush();
 }
 

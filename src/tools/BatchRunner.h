@@ -6,9 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Steps.h"
 #include "tools/ChildProcess.h"
+#include "tools/StepEvents.h"
 
 namespace vesk::tools {
+
+// How a run reports its steps and whether it goes on after a failure.
+struct BatchOptions {
+    // Where the step events go (see console/RunEvents.h); empty: nowhere.
+    StepEvents::Emit events;
+    // A failed step or a leak skips every step after it. Off, the run goes
+    // on as the Windows command interpreter does.
+    bool stopAtFirstFailure = false;
+};
 
 // Runs a batch line by line the way the Windows command interpreter does, for
 // the lines a compile batch holds and those people commonly write by hand:
@@ -22,13 +33,16 @@ public:
     struct Record {
         std::string line;
         ExitStatus status;
+        console::StepState state;  // done, nothing to copy, failed, leak or skipped
     };
+
+    using Options = BatchOptions;
 
     // folder: where the run starts; searchPath: the PATH value programs are
     // looked up on. interactive: the input is a person at a terminal, so
     // PAUSE and the end of the run wait for Enter.
     BatchRunner(std::string folder, std::string searchPath, std::ostream& out, std::istream& in,
-                bool interactive);
+                bool interactive, Options options = {});
 
     // Runs the whole text. Returns the code an EXIT gave, else 0 when every
     // command succeeded and 1 when one did not.
@@ -47,7 +61,12 @@ private:
     };
     static const Internal kInternals[];
 
+    // The internal command a line (without "@" and blanks) starts with.
+    static const Internal* internalOf(std::string_view line);
+    static bool isStep(std::string_view line);
+
     void runLine(std::string_view line);
+    void record(std::string_view line, ExitStatus status);
     void rem(std::string_view rest, std::string_view line);
     void echo(std::string_view rest, std::string_view line);
     void pause(std::string_view rest, std::string_view line);
@@ -63,6 +82,7 @@ private:
     std::ostream& out_;
     std::istream& in_;
     bool interactive_;
+    Options options_;
     bool echoOn_ = true;
     bool stopped_ = false;
     std::optional<int> exitCode_;

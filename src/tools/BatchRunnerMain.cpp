@@ -1,5 +1,9 @@
 // vesk-batch: runs a batch file the way the Windows command interpreter does.
-// Usage: vesk-batch [-C folder] file
+// Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file
+// --events (or VESK_EVENT_FD) names a descriptor the run reports its steps
+// on, for a window that shows the run; --stop-at-first-failure (or
+// VESK_STOP_AT_FIRST_FAILURE=1) skips every step after a failure or a leak.
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramLookup.h"
@@ -16,8 +21,19 @@
 namespace {
 
 int usage() {
-    std::cerr << "Usage: vesk-batch [-C folder] file\n";
+    std::cerr << "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file\n";
     return 2;
+}
+
+// A descriptor number that is open; -1 otherwise.
+int openDescriptor(const char* text) {
+    if (text == nullptr || *text == '\0')
+        return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > INT_MAX || ::fcntl(static_cast<int>(fd), F_GETFD) < 0)
+        return -1;
+    return static_cast<int>(fd);
 }
 
 }  // namespace
@@ -26,11 +42,18 @@ int main(int argc, char** argv) {
     namespace fs = vesk::platform::fs;
     std::string folder = fs::currentDirectory();
     std::string file;
+    const char* events = std::getenv("VESK_EVENT_FD");
+    const char* stopEnv = std::getenv("VESK_STOP_AT_FIRST_FAILURE");
+    bool stopAtFirstFailure = stopEnv != nullptr && std::string{stopEnv} == "1";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-C" && i + 1 < argc) {
             folder = argv[++i];
-        } else if (file.empty() && arg != "-C") {
+        } else if (arg == "--events" && i + 1 < argc) {
+            events = argv[++i];
+        } else if (arg == "--stop-at-first-failure") {
+            stopAtFirstFailure = true;
+        } else if (file.empty() && arg != "-C" && arg != "--events") {
             file = arg;
         } else {
             return usage();
@@ -38,6 +61,14 @@ int main(int argc, char** argv) {
     }
     if (file.empty())
         return usage();
+    const int eventFd = openDescriptor(events);
+    if (events != nullptr && *events != '\0' && eventFd < 0) {
+        std::cerr << "vesk-batch: no open descriptor " << events << " for the events\n";
+        return 2;
+    }
+    if (eventFd >= 0)
+        ::fcntl(eventFd, F_SETFD, FD_CLOEXEC);
+    ::unsetenv("VESK_EVENT_FD");  // not for the tools
 
     if (char* real = ::realpath(folder.c_str(), nullptr); real != nullptr) {
         folder = real;
@@ -47,7 +78,11 @@ int main(int argc, char** argv) {
     const auto text = fs::readFile(file);
     if (!text) {
         std::cout << "Cannot open batch file " << file << std::endl;
-        if (interactive) {
+        if (eventFd >= 0) {
+            vesk::console::RunEvent finish;
+            finish.index = 1;
+            vesk::tools::eventsToDescriptor(eventFd)(vesk::console::formatEvent(finish));
+        } else if (interactive) {
             std::cout << "Press Enter to close this window." << std::endl;
             std::string answer;
             std::getline(std::cin, answer);
@@ -58,8 +93,12 @@ int main(int argc, char** argv) {
     // Closing the terminal window (SIGHUP), SIGTERM or Ctrl+C ends the
     // running tool with everything it started, and then this run.
     vesk::tools::stopOnSignals();
+    vesk::tools::BatchRunner::Options options;
+    if (eventFd >= 0)
+        options.events = vesk::tools::eventsToDescriptor(eventFd);
+    options.stopAtFirstFailure = stopAtFirstFailure;
     vesk::tools::BatchRunner runner(folder, vesk::platform::searchPathFromEnvironment(), std::cout,
-                                    std::cin, interactive);
+                                    std::cin, interactive, std::move(options));
     const int code = runner.run(*text);
     vesk::tools::endByStopSignal();
     return code;

@@ -2,7 +2,13 @@
 // batch runner; the stub tool stands in for the four compile tools under their
 // native names.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "app/CompileConsole.h"
+#include "app/ConsoleRuns.h"
 
 #include "MainWindowFixture.h"
 #include "StubHarness.h"
@@ -52,6 +58,73 @@ TEST(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
     EXPECT_EQ(tmp.read("hl/maps/castle.pts"), "pts by vis\n");
     EXPECT_NE(tmp.read("tools/vesk.log").find("5 command(s), 0 failed."), std::string::npos)
         << tmp.read("tools/vesk.log");
+}
+
+// With a batch runner for the console, COMPILE runs there; the terminal
+// choice, kept in a section of the state file of its own, sends it to the
+// launcher as before.
+TEST(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
+    CurrentDirectoryGuard cwd;
+    TempDir tmp;
+    for (const char* folder : {"program", "tools", "maps", "hl/maps"})
+        tmp.mkdir(folder);
+    const std::string tools = realPath(tmp / "tools");
+    const std::string maps = realPath(tmp / "maps");
+    tmp.write("maps/castle.map", "{\n}\n");
+    for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
+        installStubTool(tools, tool);
+    ::setenv("VESK_STUB_MODE", "sealed", 1);
+
+    ScriptedDialogs dialogs;
+    FakeClipboard clipboard;
+    platform::ShellLauncher launcher(batchRunnerPath());
+    launcher.disableTerminal();
+    auto environment = testEnvironment(dialogs, clipboard, launcher, tmp / "program/vesk");
+    environment.batchRunner = batchRunnerPath();
+    {
+        app::TformMain window(environment);
+        window.setText(controls::edMAP, maps + "/castle.map");
+        window.setText(controls::edTools, tools);
+        window.setText(controls::edBSP, tmp / "hl/maps");
+        auto* compile = qobject_cast<QAbstractButton*>(window.control(controls::btnCompile));
+        compile->click();
+
+        ASSERT_NE(window.consoleRuns(), nullptr);
+        app::CompileConsole* console = window.consoleRuns()->console();
+        ASSERT_NE(console, nullptr);
+        EXPECT_TRUE(console->isVisible());
+        ASSERT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !console->running();
+        }));
+        auto* steps = console->findChild<QTreeWidget*>();
+        ASSERT_EQ(steps->topLevelItemCount(), 6);
+        EXPECT_EQ(steps->topLevelItem(2)->text(0).toStdString(), "vis.exe");
+        EXPECT_EQ(steps->topLevelItem(3)->text(1).toStdString(), "done");
+        EXPECT_EQ(steps->topLevelItem(5)->text(1).toStdString(), "nothing to copy");
+        EXPECT_EQ(tmp.read("hl/maps/castle.bsp"), "bsp by qrad\n");
+        EXPECT_NE(tmp.read("tools/vesk.log").find("6 command(s), 0 failed."), std::string::npos)
+            << tmp.read("tools/vesk.log");
+
+        // The check boxes are remembered.
+        for (auto* box : console->findChildren<QCheckBox*>()) {
+            if (box->text() == "Stop at the first failure")
+                box->click();
+        }
+        window.consoleRuns()->setTerminalMode(true);
+        ::unlink((tools + "/vesk.log").c_str());
+        compile->click();
+        EXPECT_FALSE(console->running());
+        ASSERT_TRUE(eventually([&] {
+            return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
+        })) << tmp.read("tools/vesk.log");
+    }
+    ::unsetenv("VESK_STUB_MODE");
+    const std::string ini = tmp.read("program/vesk.ini");
+    ASSERT_NE(ini.find("[vesk]"), std::string::npos) << ini;
+    const std::string own = ini.substr(ini.find("[vesk]"));
+    EXPECT_NE(own.find("Terminal=1"), std::string::npos) << ini;
+    EXPECT_NE(own.find("StopAtFirstFailure=0"), std::string::npos) << ini;
 }
 
 }  // namespace

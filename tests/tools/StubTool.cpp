@@ -6,12 +6,28 @@
 // VESK_STUB_EXIT_<name> or VESK_STUB_EXIT (0 when neither is set). With
 // VESK_STUB_FDS set, it first writes the numbers of the descriptors it was
 // given, one per line, to the file that names.
+//
+// VESK_STUB_MODE_<name> or VESK_STUB_MODE makes it act like a real tool:
+//   sealed  prints progress (with carriage returns), a "Warning:" line, an
+//           "Error:" line when it exits non-zero, writes "<stem>.bsp" and
+//           removes a stale "<stem>.pts", as on a map without a leak;
+//   leak    the same output with the leak report ("LEAK LEAK LEAK" and the
+//           entity it was found from), writes "<stem>.bsp", ".pts" and
+//           ".err", and still exits 0;
+//   long    prints progress until it is stopped, with a child process of its
+//           own; "<pid> <child pid>" goes to the file VESK_STUB_PIDS names.
+// VESK_STUB_FLOOD=<bytes> first prints that much output, lines and
+// progress redraws. With VESK_STUB_STRICT=1 an option the real tools do not
+// know gets the usage text and exit 1.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -43,6 +59,89 @@ void listDescriptors(const char* file) {
     std::ofstream(file) << list;
 }
 
+std::string setting(const std::string& key, const std::string& name) {
+    const char* own = std::getenv((key + "_" + name).c_str());
+    const char* all = std::getenv(key.c_str());
+    return own != nullptr ? own : all != nullptr ? all : "";
+}
+
+// Options of the real tools; those marked take a value.
+struct KnownOption {
+    const char* name;
+    bool value;
+};
+constexpr KnownOption kOptions[] = {
+    {"-estimate", false}, {"-chart", false},         {"-low", false},      {"-high", false},
+    {"-full", false},     {"-fast", false},          {"-extra", false},    {"-noinfo", false},
+    {"-verbose", false},  {"-nowadtextures", false}, {"-leakonly", false}, {"-wadinclude", true},
+    {"-bounce", true},    {"-threads", true},        {"-dev", true},       {"-texdata", true},
+};
+
+// The first option in argv that no real tool knows; nullptr when none.
+const char* unknownOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            continue;
+        bool known = false;
+        for (const KnownOption& o : kOptions) {
+            if (std::strcmp(o.name, argv[i]) == 0) {
+                known = true;
+                i += o.value ? 1 : 0;
+                break;
+            }
+        }
+        if (!known)
+            return argv[i];
+    }
+    return nullptr;
+}
+
+void print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// A dotted count as the real tools draw it, redrawn with carriage returns.
+void progress(const std::string& title) {
+    std::string drawn = title + " ";
+    for (int step = 0; step <= 10; ++step) {
+        drawn += std::to_string(step) + (step < 10 ? "..." : "");
+        print("\r" + drawn);
+    }
+    print(" (0.01 seconds)\n");
+}
+
+void flood(long bytes) {
+    std::string line;
+    for (long written = 0, n = 0; written < bytes; ++n) {
+        if (n % 4 == 3)
+            line = "\r" + std::to_string(n % 101) + "%";
+        else
+            line = "\nflood line " + std::to_string(n) + " of output from the stub tool";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        written += static_cast<long>(line.size());
+    }
+    print("\n");
+}
+
+// Prints progress until a signal ends it, with a child that does the same.
+[[noreturn]] void runLong(const std::string& pids) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    if (!pids.empty()) {
+        const std::string temp = pids + ".tmp";
+        std::ofstream(temp) << ::getpid() << ' ' << child << '\n';
+        std::rename(temp.c_str(), pids.c_str());
+    }
+    for (int n = 0;; n = (n + 1) % 101) {
+        print("\r" + std::to_string(n) + "%");
+        ::usleep(50'000);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +160,44 @@ int main(int argc, char** argv) {
         record += std::string{"|"} + argv[i];
     record += "\n";
 
-    if (argc > 1 && argv[argc - 1][0] != '-') {
-        const std::string stem = argv[argc - 1];
+    const std::string mode = setting("VESK_STUB_MODE", name);
+    const int code = exitCode(name);
+    if (setting("VESK_STUB_STRICT", name) == "1") {
+        if (const char* option = unknownOption(argc, argv)) {
+            print("Unknown option \"" + std::string{option} + "\"\n\nUsage: " + name +
+                  " [options] mapfile\n  -estimate  -chart  -low  -high  -threads n\n");
+            return 1;
+        }
+    }
+    if (const std::string bytes = setting("VESK_STUB_FLOOD", name); !bytes.empty())
+        flood(std::atol(bytes.c_str()));
+    if (mode == "long")
+        runLong(setting("VESK_STUB_PIDS", name));
+    const bool hasMap = argc > 1 && argv[argc - 1][0] != '-';
+    const std::string stem = hasMap ? argv[argc - 1] : "";
+    if (mode == "sealed" || mode == "leak") {
+        print(name + " v1.0 (stub)\n");
+        progress("BuildTree:");
+        print("Warning: texture 'AAATRIGGER' is not in any wad\n");
+        if (mode == "leak") {
+            print(
+                "Error: === LEAK in hull 0 ===\n"
+                "Entity info_player_start @ (-368,-176, 36)\n"
+                "LEAK LEAK LEAK\n");
+        }
+        progress("FloodPortals:");
+        if (code != 0)
+            print("Error: the stub was told to fail\n");
+        if (hasMap) {
+            std::ofstream(stem + ".bsp") << "bsp by " << name << "\n";
+            if (mode == "leak") {
+                std::ofstream(stem + ".pts") << "pts by " << name << "\n";
+                std::ofstream(stem + ".err") << "leak found by " << name << "\n";
+            } else {
+                ::unlink((stem + ".pts").c_str());
+            }
+        }
+    } else if (hasMap) {
         std::ofstream(stem + ".bsp") << "bsp by " << name << "\n";
         std::ofstream(stem + ".pts") << "pts by " << name << "\n";
     }
@@ -73,5 +208,5 @@ int main(int argc, char** argv) {
         [[maybe_unused]] const ssize_t n = ::write(fd, record.data(), record.size());
         ::close(fd);
     }
-    return exitCode(name);
+    return code;
 }

@@ -1,0 +1,172 @@
+// The cost of running a compile in the console rather than without a window:
+// the same batch, whose stub tools print 20 MB in all, run by vesk-batch with
+// its output going to a log file, and run in the compile console. Prints the
+// wall times, their ratio, and the 99th percentile of how late a 5 ms timer
+// fires in the console's event loop during the run.
+// "console_bench shots <folder>" instead saves two pictures of the console,
+// during a run and after a leak, for the documentation.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "StubHarness.h"
+#include "TempDir.h"
+#include "app/CompileConsole.h"
+
+namespace {
+
+double plainRun(const std::string& batch, const std::string& folder, const std::string& log) {
+    const std::string runner = vesk::test::batchRunnerPath();
+    std::vector<char*> argv{const_cast<char*>(runner.c_str()), const_cast<char*>("-C"),
+                            const_cast<char*>(folder.c_str()), const_cast<char*>(batch.c_str()),
+                            nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+double consoleRun(const std::string& batch, const std::string& folder, const std::string& log,
+                  std::vector<double>& delays) {
+    vesk::app::CompileConsole console({});
+    console.show();
+    QElapsedTimer tick;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        delays.push_back(std::max(0.0, static_cast<double>(tick.nsecsElapsed()) / 1e6 - 5.0));
+        tick.restart();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    if (!console.start(vesk::test::batchRunnerPath(), batch, folder, log, "bench.map"))
+        return -1;
+    tick.start();
+    probe.start();
+    QEventLoop loop;
+    QObject::connect(&console, &vesk::app::CompileConsole::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    probe.stop();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// Runs the event loop until the condition holds (or a minute passes).
+template <typename Condition>
+void loopUntil(Condition condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 60'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ::usleep(5000);
+    }
+}
+
+int screenshots(const std::string& folder) {
+    vesk::test::TempDir tmp;
+    tmp.mkdir("tools");
+    tmp.mkdir("maps");
+    tmp.mkdir("hl");
+    const std::string tools = vesk::test::realPath(tmp / "tools");
+    const std::string stem = vesk::test::realPath(tmp / "maps") + "/castle";
+    std::string text;
+    for (const char* tool : {"hlcsg", "hlbsp", "hlvis", "hlrad"}) {
+        vesk::test::installStubTool(tools, tool);
+        text += std::string{tool} + " " + stem + "\r\n";
+    }
+    text += "COPY " + stem + ".bsp " + tmp.path() + "/hl\r\n";
+    text += "COPY " + stem + ".pts " + tmp.path() + "/hl\r\n";
+    tmp.write("tools/vesk.bat", text);
+    vesk::app::CompileConsole console({});
+    console.resize(900, 640);
+    console.show();
+    const std::string batch = tools + "/vesk.bat";
+
+    ::setenv("VESK_STUB_MODE", "sealed", 1);
+    ::setenv("VESK_STUB_MODE_hlvis", "long", 1);
+    console.start(vesk::test::batchRunnerPath(), batch, tools, tools + "/vesk.log", "castle.map");
+    loopUntil([&] { return console.model().runningStep() == 2; });
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    console.grab().save(QString::fromStdString(folder + "/console-running.png"));
+    console.stop();
+    loopUntil([&] { return !console.running(); });
+
+    ::unsetenv("VESK_STUB_MODE_hlvis");
+    ::setenv("VESK_STUB_MODE_hlbsp", "leak", 1);
+    console.start(vesk::test::batchRunnerPath(), batch, tools, tools + "/vesk.log", "castle.map");
+    loopUntil([&] { return !console.running(); });
+    QApplication::processEvents();
+    console.grab().save(QString::fromStdString(folder + "/console-leak.png"));
+    return 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    if (argc > 2 && std::string{argv[1]} == "shots")
+        return screenshots(argv[2]);
+    vesk::test::TempDir tmp;
+    tmp.mkdir("tools");
+    tmp.mkdir("maps");
+    const std::string tools = vesk::test::realPath(tmp / "tools");
+    const std::string stem = vesk::test::realPath(tmp / "maps") + "/bench";
+    std::string text;
+    for (const char* tool : {"hlcsg", "hlbsp", "hlvis", "hlrad"}) {
+        vesk::test::installStubTool(tools, tool);
+        text += std::string{tool} + " " + stem + "\r\n";
+    }
+    tmp.write("tools/vesk.bat", text);
+    ::setenv("VESK_STUB_MODE", "sealed", 1);
+    ::setenv("VESK_STUB_FLOOD", "5000000", 1);  // 4 tools: 20 MB
+
+    const std::string batch = tools + "/vesk.bat";
+    std::vector<double> plain;
+    std::vector<double> windowed;
+    std::vector<double> delays;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    for (int i = 0; i < rounds; ++i) {
+        plain.push_back(plainRun(batch, tools, tmp / "plain.log"));
+        windowed.push_back(consoleRun(batch, tools, tools + "/vesk.log", delays));
+    }
+    std::sort(delays.begin(), delays.end());
+    const double p99 = delays.empty() ? 0 : delays[delays.size() * 99 / 100];
+    const double ratio = median(windowed) / median(plain);
+    std::printf("output per run: %zu bytes\n", tmp.read("plain.log").size());
+    std::printf("vesk-batch alone: median %.3f s over %d runs\n", median(plain), rounds);
+    std::printf("compile console:  median %.3f s over %d runs\n", median(windowed), rounds);
+    std::printf("ratio: %.3f (target <= 1.05)\n", ratio);
+    std::printf("event-loop delay: p99 %.1f ms over %zu probes (target <= 50 ms)\n", p99,
+                delays.size());
+    return 0;
+}

@@ -1,0 +1,630 @@
+#include "app/CompileConsole.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cerrno>
+#ifdef VESK_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#endif
+#include <string>
+#include <vector>
+
+namespace vesk::app {
+
+namespace {
+
+// The descriptor the runner reports its steps on.
+constexpr int kEventDescriptor = 3;
+
+// How much output one turn of the event loop takes in, so that a flood of
+// output never holds the window still.
+constexpr size_t kReadPerTurn = 64 * 1024;
+
+// The lines the Output view holds: the last ones of the run. The log keeps
+// them all; a flood of output scrolls by faster than anyone reads it.
+constexpr size_t kViewLines = 2000;
+
+QColor colourOf(console::LineKind kind) {
+    switch (kind) {
+        case console::LineKind::Warning:
+            return QColor(0xb0, 0x6a, 0x00);  // amber, readable on a light background
+        case console::LineKind::Error:
+            return QColor(0xc0, 0x00, 0x00);
+        case console::LineKind::Plain:
+            break;
+    }
+    return {};
+}
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
+    : QWidget(parent, Qt::Window), hooks_(std::move(hooks)), model_() {
+    setWindowTitle("Compile");
+    resize(900, 640);
+
+    steps_ = new QTreeWidget(this);
+    steps_->setAccessibleName("Steps");
+    steps_->setColumnCount(4);
+    steps_->setHeaderLabels({"Program", "State", "Time", "Exit"});
+    steps_->setRootIsDecorated(false);
+    steps_->setMaximumHeight(170);
+    steps_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    connect(steps_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { showStep(item); });
+
+    progress_ = new QProgressBar(this);
+    progress_->setAccessibleName("Progress");
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+
+    output_ = new QPlainTextEdit(this);
+    output_->setAccessibleName("Output");
+    output_->setReadOnly(true);
+    output_->setUndoRedoEnabled(false);
+    output_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    output_->setMaximumBlockCount(static_cast<int>(kViewLines) + 1);
+
+    input_ = new QLineEdit(this);
+    input_->setAccessibleName("Input");
+    input_->setPlaceholderText("Type here to answer the run, then press Enter");
+    connect(input_, &QLineEdit::returnPressed, this, [this] {
+        type(input_->text().toStdString(), true);
+        input_->clear();
+    });
+
+    leakPanel_ = new QFrame(this);
+    leakPanel_->setAccessibleName("Leak");
+    leakPanel_->setFrameShape(QFrame::StyledPanel);
+    leakText_ = new QLabel(leakPanel_);
+    leakText_->setWordWrap(true);
+    leakText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* openFolder = new QPushButton("Open map folder", leakPanel_);
+    auto* copyPath = new QPushButton("Copy point-file path", leakPanel_);
+    auto* leakButtons = new QHBoxLayout;
+    leakButtons->addWidget(openFolder);
+    leakButtons->addWidget(copyPath);
+    leakButtons->addStretch();
+    auto* leakLayout = new QVBoxLayout(leakPanel_);
+    leakLayout->addWidget(leakText_);
+    leakLayout->addLayout(leakButtons);
+    leakPanel_->hide();
+    connect(openFolder, &QPushButton::clicked, this, [this] {
+        const auto& leak = model_->leak();
+        if (leak && hooks_.openDocument) {
+            const std::string& file = leak->pointFile;
+            hooks_.openDocument(file.substr(0, file.rfind('/') + 1));
+        }
+    });
+    connect(copyPath, &QPushButton::clicked, this, [this] {
+        if (const auto& leak = model_->leak())
+            QApplication::clipboard()->setText(qs(leak->pointFile));
+    });
+
+    summary_ = new QLabel(this);
+    summary_->setAccessibleName("Summary");
+    stopAtFailure_ = new QCheckBox("Stop at the first failure", this);
+    stopAtFailure_->setChecked(true);
+    startGame_ = new QCheckBox("Start the game after a successful compile", this);
+    const auto remember = [this] {
+        if (hooks_.remember)
+            hooks_.remember(stopAtFailure_->isChecked(), startGame_->isChecked());
+    };
+    connect(stopAtFailure_, &QCheckBox::toggled, this, remember);
+    connect(startGame_, &QCheckBox::toggled, this, remember);
+
+    stopButton_ = new QPushButton("Stop", this);
+    stopButton_->setEnabled(false);
+    connect(stopButton_, &QPushButton::clicked, this, [this] { stop(); });
+    runGame_ = new QPushButton("Run the game", this);
+    connect(runGame_, &QPushButton::clicked, this, [this] {
+        if (hooks_.runGame)
+            hooks_.runGame();
+    });
+    openLog_ = new QPushButton("Open log", this);
+    openLog_->setEnabled(false);
+    connect(openLog_, &QPushButton::clicked, this, [this] {
+        if (hooks_.openDocument && !logPath_.empty())
+            hooks_.openDocument(logPath_);
+    });
+
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(stopAtFailure_);
+    boxes->addWidget(startGame_);
+    boxes->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(summary_, 1);
+    buttons->addWidget(stopButton_);
+    buttons->addWidget(runGame_);
+    buttons->addWidget(openLog_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(steps_);
+    layout->addWidget(progress_);
+    layout->addWidget(output_, 1);
+    layout->addWidget(input_);
+    layout->addWidget(leakPanel_);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+
+    model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
+    pollTimer_.setInterval(50);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] { poll(); });
+    flushTimer_.setInterval(40);
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] {
+        flushOutput();
+        updateSteps();
+    });
+    killTimer_.setInterval(3000);
+    killTimer_.setSingleShot(true);
+    connect(&killTimer_, &QTimer::timeout, this, [this] { killSession(SIGKILL); });
+}
+
+CompileConsole::~CompileConsole() {
+    if (pid_ > 0) {
+        killSession(SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    for (const int fd : {master_, eventFd_, logFd_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void CompileConsole::setStopAtFirstFailure(bool on) {
+    stopAtFailure_->setChecked(on);
+}
+
+void CompileConsole::setStartGameAfterSuccess(bool on) {
+    startGame_->setChecked(on);
+}
+
+bool CompileConsole::start(const std::string& runner, const std::string& batch,
+                           const std::string& folder, const std::string& logPath,
+                           const std::string& mapName) {
+    if (running())
+        return false;
+    setWindowTitle(QString::fromUtf8("Compile \u2013 ") + qs(mapName));
+    steps_->clear();
+    output_->clear();
+    leakPanel_->hide();
+    summary_->clear();
+    pending_.clear();
+    currentShown_ = false;
+    gap_ = false;
+    viewFirst_ = 0;
+    events_ = {};
+    model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
+    stopping_ = false;
+    logPath_ = logPath;
+
+    logFd_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (logFd_ < 0) {
+        summary_->setText(qs("Cannot create file " + logPath));
+        return false;
+    }
+    int events[2];
+    if (::pipe2(events, O_CLOEXEC) != 0) {
+        summary_->setText("Cannot start the run: no pipe");
+        return false;
+    }
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+        ::close(events[0]);
+        ::close(events[1]);
+        summary_->setText("Cannot start the run: no pseudo-terminal");
+        return false;
+    }
+    // Lines end with a bare line feed, as in a log written without a terminal.
+    termios mode{};
+    if (::tcgetattr(slave, &mode) == 0) {
+        mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        ::tcsetattr(slave, TCSANOW, &mode);
+    }
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+
+    std::vector<std::string> args{runner, "--events", std::to_string(kEventDescriptor), "-C",
+                                  folder};
+    if (stopAtFailure_->isChecked())
+        args.push_back("--stop-at-first-failure");
+    args.push_back(batch);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child: a session of its own on the pseudo-terminal, so that a
+        // stop reaches everything the run starts.
+        ::login_tty(slave);
+        if (events[1] == kEventDescriptor) {
+            ::fcntl(kEventDescriptor, F_SETFD, 0);
+        } else {
+            ::dup2(events[1], kEventDescriptor);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(argv[0], argv.data());
+        const char message[] = "Cannot start the batch runner\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, message, sizeof message - 1);
+        ::_exit(127);
+    }
+    ::close(slave);
+    ::close(events[1]);
+    if (pid < 0) {
+        ::close(events[0]);
+        ::close(master_);
+        master_ = -1;
+        summary_->setText("Cannot start the run");
+        return false;
+    }
+    pid_ = pid;
+    eventFd_ = events[0];
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(eventFd_, F_SETFL, ::fcntl(eventFd_, F_GETFL) | O_NONBLOCK);
+    clock_.start();
+
+    outputNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    connect(outputNotifier_, &QSocketNotifier::activated, this, [this] { readOutput(); });
+    eventNotifier_ = new QSocketNotifier(eventFd_, QSocketNotifier::Read, this);
+    connect(eventNotifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
+    pollTimer_.start();
+    stopButton_->setEnabled(true);
+    openLog_->setEnabled(true);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    return true;
+}
+
+void CompileConsole::readOutput() {
+    if (master_ < 0)
+        return;
+    char buffer[65536];
+    size_t taken = 0;
+    while (taken < kReadPerTurn) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // EIO: every holder of the terminal has closed it; EAGAIN: no more
+            // for now.
+            if (n == 0 || errno != EAGAIN) {
+                if (outputNotifier_ != nullptr)
+                    outputNotifier_->setEnabled(false);
+            }
+            break;
+        }
+        writeAll(logFd_, buffer, static_cast<size_t>(n));
+        model_->onOutput(std::string_view(buffer, static_cast<size_t>(n)));
+        taken += static_cast<size_t>(n);
+    }
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+}
+
+void CompileConsole::readEvents() {
+    if (eventFd_ < 0)
+        return;
+    // What the run printed before an event comes first.
+    readOutput();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(eventFd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0 && eventNotifier_ != nullptr)
+                eventNotifier_->setEnabled(false);
+            break;
+        }
+        events_.feed(std::string_view(buffer, static_cast<size_t>(n)),
+                     [this](const console::RunEvent& e) { model_->onEvent(e, nowMs()); });
+    }
+    flushOutput();
+    updateSteps();
+}
+
+void CompileConsole::poll() {
+    if (pid_ <= 0)
+        return;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == 0) {
+        updateSteps();  // the running step's time
+        return;
+    }
+    endRun();
+}
+
+void CompileConsole::endRun() {
+    // The runner has ended (and is reaped): what it left in the pipes is
+    // still to be read.
+    pid_ = -1;
+    pollTimer_.stop();
+    if (stopping_)
+        killSession(SIGKILL);  // anything of the run that is still there
+    killTimer_.stop();
+    readEvents();
+    for (int guard = 0; guard < 64 && master_ >= 0; ++guard) {
+        char probe;
+        const ssize_t n = ::read(master_, &probe, 1);
+        if (n <= 0)
+            break;
+        writeAll(logFd_, &probe, 1);
+        model_->onOutput(std::string_view(&probe, 1));
+        readOutput();
+    }
+    delete outputNotifier_;
+    delete eventNotifier_;
+    outputNotifier_ = eventNotifier_ = nullptr;
+    for (int* fd : {&master_, &eventFd_, &logFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    model_->endOutput();
+    const bool unfinished = !model_->finished() && !stopping_;
+    model_->cancel(nowMs(), stopping_);
+    flushOutput();
+    updateSteps();
+    stopButton_->setEnabled(false);
+
+    const std::string summary = unfinished
+                                    ? "Failed: the batch runner ended before the batch did (" +
+                                          console::elapsedText(nowMs()) + ")"
+                                    : model_->summary(0, nowMs());
+    summary_->setText(qs(summary));
+    if (const auto& leak = model_->leak()) {
+        std::string text = "The map has a hole to the void: the compile found a leak";
+        if (leak->place)
+            text +=
+                ", reached from the entity " + leak->place->entity + " at " + leak->place->position;
+        text += ".";
+        if (!leak->pointFile.empty())
+            text += "\nPoint file: " + leak->pointFile;
+        leakText_->setText(qs(text));
+        leakPanel_->show();
+    }
+    progress_->setRange(0, 100);
+    progress_->setValue(model_->succeeded() ? 100 : progress_->value());
+    notifyEnd(summary);
+    if (model_->succeeded() && startGame_->isChecked() && hooks_.runGame)
+        hooks_.runGame();
+    emit finished();
+    if (closeAfterStop_) {
+        closeAfterStop_ = false;
+        close();
+    }
+}
+
+void CompileConsole::lineEnded(std::string_view line, console::LineKind kind) {
+    pending_.push_back({QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())), kind});
+    if (pending_.size() > kViewLines) {
+        pending_.pop_front();
+        gap_ = true;
+    }
+}
+
+void CompileConsole::flushOutput() {
+    QScrollBar* bar = output_->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum() - 2;
+    const size_t ended = model_->lineCount();
+    if (gap_) {
+        // Lines between the view and what is pending never reached it: the
+        // view starts again with the newest lines, so that it never skips.
+        output_->clear();
+        currentShown_ = false;
+        gap_ = false;
+    }
+    QTextCursor cursor(output_->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    // The line being written is the last block; it is drawn anew.
+    if (currentShown_) {
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    // Runs of lines of one kind go in at once.
+    QString run;
+    console::LineKind runKind = console::LineKind::Plain;
+    const auto insertRun = [&] {
+        if (run.isEmpty())
+            return;
+        QTextCharFormat format;
+        if (runKind != console::LineKind::Plain)
+            format.setForeground(colourOf(runKind));
+        cursor.insertText(run, format);
+        run.clear();
+    };
+    for (const Pending& p : pending_) {
+        if (p.kind != runKind) {
+            insertRun();
+            runKind = p.kind;
+        }
+        run += p.text;
+        run += QChar('\n');
+    }
+    insertRun();
+    pending_.clear();
+    cursor.insertText(qs(model_->currentLine()), QTextCharFormat());
+    currentShown_ = true;
+    cursor.endEditBlock();
+    // The view holds the last lines; the last block is the line being written.
+    const size_t held = static_cast<size_t>(output_->document()->blockCount()) - 1;
+    viewFirst_ = ended > held ? ended - held : 0;
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void CompileConsole::updateSteps() {
+    const auto& rows = model_->steps();
+    for (size_t i = static_cast<size_t>(steps_->topLevelItemCount()); i < rows.size(); ++i)
+        steps_->addTopLevelItem(new QTreeWidgetItem(steps_));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const console::StepRow& r = rows[i];
+        QTreeWidgetItem* item = steps_->topLevelItem(static_cast<int>(i));
+        item->setText(0, qs(r.name));
+        item->setToolTip(0, qs(r.line));
+        item->setText(1, qs(std::string{console::stateText(r.state)}));
+        const std::int64_t end = r.endedMs >= 0 ? r.endedMs : nowMs();
+        item->setText(2, r.startedMs >= 0 ? qs(console::elapsedText(end - r.startedMs)) : "");
+        item->setText(3, qs(r.status));
+    }
+    if (model_->runningStep() >= 0) {
+        if (const auto p = model_->progress()) {
+            progress_->setRange(0, 100);
+            progress_->setValue(*p);
+        } else {
+            progress_->setRange(0, 0);  // busy, without a measure
+        }
+    }
+}
+
+void CompileConsole::showStep(QTreeWidgetItem* item) {
+    const int index = steps_->indexOfTopLevelItem(item);
+    if (index < 0 || static_cast<size_t>(index) >= model_->steps().size())
+        return;
+    flushOutput();
+    const size_t first = model_->steps()[static_cast<size_t>(index)].firstLine;
+    const QTextBlock block = output_->document()->findBlockByNumber(
+        first > viewFirst_ ? static_cast<int>(first - viewFirst_) : 0);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    output_->setTextCursor(cursor);
+    // The step's first line goes to the top of the view.
+    output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
+    output_->ensureCursorVisible();
+}
+
+void CompileConsole::stop() {
+    if (pid_ <= 0 || stopping_)
+        return;
+    stopping_ = true;
+    // The runner passes the signal on to the running tool's group, waits a
+    // little and kills it; whatever is left of the run is killed after 3 s.
+    killSession(SIGTERM);
+    killTimer_.start();
+}
+
+// Sends signal to every process of the run's session: the runner, the tools
+// in their own process groups, and what they started.
+void CompileConsole::killSession(int signal) {
+    if (pid_ <= 0 && !stopping_)
+        return;
+    const pid_t session = pid_ > 0 ? pid_ : lastSession_;
+    if (session <= 0)
+        return;
+    lastSession_ = session;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0)
+            continue;
+        if (::getsid(static_cast<pid_t>(pid)) == session) {
+            ::kill(static_cast<pid_t>(pid), signal);
+            if (signal != SIGKILL)
+                ::kill(static_cast<pid_t>(pid), SIGCONT);
+        }
+    }
+    ::closedir(proc);
+}
+
+void CompileConsole::type(const std::string& text, bool enter) {
+    if (master_ < 0 || pid_ <= 0)
+        return;
+    std::string bytes = text;
+    if (enter)
+        bytes += '\r';
+    writeAll(master_, bytes.data(), bytes.size());
+}
+
+void CompileConsole::notifyEnd(const std::string& summary) {
+    if (isActiveWindow() || summary.empty())
+        return;
+#ifdef VESK_HAVE_DBUS
+    const char* service = "org.freedesktop.Notifications";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface() != nullptr &&
+        bus.interface()->isServiceRegistered(service)) {
+        QDBusMessage notify = QDBusMessage::createMethodCall(
+            service, "/org/freedesktop/Notifications", service, "Notify");
+        notify << QString("VESK") << 0u << QString() << windowTitle() << qs(summary)
+               << QStringList() << QVariantMap() << -1;
+        bus.asyncCall(notify);
+        return;
+    }
+#endif
+    QApplication::alert(this);
+}
+
+void CompileConsole::closeEvent(QCloseEvent* event) {
+    if (!running()) {
+        event->accept();
+        return;
+    }
+    const bool stopIt = hooks_.confirmClose ? hooks_.confirmClose() : false;
+    if (stopIt) {
+        closeAfterStop_ = true;
+        stop();
+    }
+    event->ignore();
+}
+
+}  // namespace vesk::app

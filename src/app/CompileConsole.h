@@ -1,0 +1,128 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/RunModel.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSocketNotifier;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vesk::app {
+
+// The compile console: runs a batch through the batch runner on a
+// pseudo-terminal and shows its steps, progress and output as they come, the
+// leak a map has, and the outcome. A new run replaces the previous one.
+class CompileConsole : public QWidget, private console::OutputSink {
+    Q_OBJECT
+
+public:
+    // What the console asks of the rest of the program.
+    struct Hooks {
+        std::function<void()> runGame;                            // the HALF-LIFE action
+        std::function<void(const std::string&)> openDocument;     // a file or folder
+        std::function<bool()> confirmClose;                       // during a run; true: stop it
+        std::function<void(bool stop, bool startGame)> remember;  // the check boxes changed
+    };
+
+    explicit CompileConsole(Hooks hooks, QWidget* parent = nullptr);
+    ~CompileConsole() override;
+
+    // Starts runner on batch in folder; the output is logged to logPath.
+    // mapName is shown in the title. False, with the reason in the summary,
+    // when the run cannot start.
+    bool start(const std::string& runner, const std::string& batch, const std::string& folder,
+               const std::string& logPath, const std::string& mapName);
+
+    void setRememberHook(std::function<void(bool stop, bool startGame)> remember) {
+        hooks_.remember = std::move(remember);
+    }
+    void setStopAtFirstFailure(bool on);
+    void setStartGameAfterSuccess(bool on);
+
+    bool running() const { return pid_ > 0; }
+    // The runner's process id while it runs; its process group and session
+    // have the same id.
+    pid_t runnerPid() const { return pid_; }
+    const console::RunModel& model() const { return *model_; }
+    // Stops the run: SIGTERM to everything it started, SIGKILL after 3 s.
+    void stop();
+    // Sends text to the run as if typed, followed by Enter when asked.
+    void type(const std::string& text, bool enter);
+
+signals:
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void lineEnded(std::string_view line, console::LineKind kind) override;
+    void readOutput();
+    void readEvents();
+    void poll();
+    void endRun();
+    void flushOutput();
+    void updateSteps();
+    void showStep(QTreeWidgetItem* item);
+    void killSession(int signal);
+    void notifyEnd(const std::string& summary);
+    std::int64_t nowMs() const { return clock_.elapsed(); }
+
+    Hooks hooks_;
+    QTreeWidget* steps_;
+    QProgressBar* progress_;
+    QPlainTextEdit* output_;
+    QCheckBox* stopAtFailure_;
+    QCheckBox* startGame_;
+    QLabel* summary_;
+    QFrame* leakPanel_;
+    QLabel* leakText_;
+    QPushButton* stopButton_;
+    QPushButton* runGame_;
+    QPushButton* openLog_;
+    QLineEdit* input_;
+
+    std::unique_ptr<console::RunModel> model_;
+    console::EventReader events_;
+    QSocketNotifier* outputNotifier_ = nullptr;
+    QSocketNotifier* eventNotifier_ = nullptr;
+    QTimer pollTimer_;
+    QTimer flushTimer_;
+    QTimer killTimer_;
+    QElapsedTimer clock_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int eventFd_ = -1;
+    int logFd_ = -1;
+    pid_t lastSession_ = -1;  // the session of the run being stopped
+    std::string logPath_;
+    bool stopping_ = false;
+    bool closeAfterStop_ = false;
+    // Output lines not yet in the view, and how many the view holds.
+    struct Pending {
+        QString text;
+        console::LineKind kind;
+    };
+    std::deque<Pending> pending_;
+    bool currentShown_ = false;
+    bool gap_ = false;      // lines were dropped before they reached the view
+    size_t viewFirst_ = 0;  // the output line the view's first block shows
+};
+
+}  // namespace vesk::app

@@ -1,0 +1,135 @@
+#include "console/Output.h"
+
+namespace vesk::console {
+
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view start) {
+    if (text.size() < start.size())
+        return false;
+    for (size_t i = 0; i < start.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != start[i])
+            return false;
+    }
+    return true;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The dotted count: numbers joined by "...", from 0 up, none above 10.
+std::optional<int> dottedProgress(std::string_view line) {
+    const size_t first = line.find("0...");
+    if (first == std::string_view::npos || (first > 0 && isDigit(line[first - 1])))
+        return std::nullopt;
+    size_t at = first;
+    int last = -1;
+    while (at < line.size() && isDigit(line[at])) {
+        int value = 0;
+        size_t end = at;
+        while (end < line.size() && isDigit(line[end]) && value <= 10)
+            value = value * 10 + (line[end++] - '0');
+        if (value > 10 || value < last)
+            break;
+        last = value;
+        if (line.substr(end, 3) != "...")
+            break;
+        at = end + 3;
+    }
+    if (last < 0)
+        return std::nullopt;
+    return last * 10;
+}
+
+}  // namespace
+
+LineKind lineKind(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '*'))
+        line.remove_prefix(1);
+    if (startsWithNoCase(line, "warning:"))
+        return LineKind::Warning;
+    if (startsWithNoCase(line, "error:"))
+        return LineKind::Error;
+    return LineKind::Plain;
+}
+
+std::optional<int> progressOf(std::string_view line) {
+    std::optional<int> found;
+    for (size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+        size_t start = at;
+        while (start > 0 && isDigit(line[start - 1]) && at - start < 3)
+            --start;
+        if (start == at || (start > 0 && isDigit(line[start - 1])))
+            continue;
+        int value = 0;
+        for (size_t i = start; i < at; ++i)
+            value = value * 10 + (line[i] - '0');
+        if (value <= 100)
+            found = value;
+    }
+    if (found)
+        return found;
+    return dottedProgress(line);
+}
+
+void LineAssembler::feed(std::string_view bytes) {
+    for (const char c : bytes)
+        put(c);
+}
+
+void LineAssembler::put(char c) {
+    switch (escape_) {
+        case Escape::None:
+            break;
+        case Escape::Start:
+            // ESC [ starts a control sequence, ESC ] an operating system
+            // command; any other byte ends a two-byte escape.
+            escape_ = c == '[' ? Escape::Sequence : c == ']' ? Escape::String : Escape::None;
+            return;
+        case Escape::Sequence:
+            if (c >= 0x40 && c <= 0x7e)
+                escape_ = Escape::None;
+            return;
+        case Escape::String:
+            if (c == '\a' || c == '\n')
+                escape_ = Escape::None;
+            return;
+    }
+    switch (c) {
+        case '\n':
+            sink_.lineEnded(line_);
+            line_.clear();
+            column_ = 0;
+            return;
+        case '\r':
+            column_ = 0;
+            return;
+        case '\b':
+            if (column_ > 0)
+                --column_;
+            return;
+        case '\x1b':
+            escape_ = Escape::Start;
+            return;
+        default:
+            break;
+    }
+    if (column_ < line_.size())
+        line_[column_] = c;
+    else
+        line_.push_back(c);
+    ++column_;
+}
+
+void LineAssembler::flush() {
+    if (!line_.empty())
+        sink_.lineEnded(line_);
+    line_.clear();
+    column_ = 0;
+}
+
+}  // namespace vesk::console
