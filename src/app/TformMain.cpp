@@ -18,7 +18,8 @@
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
-#include "compile/CommandLines.h"
+#include "compile/CompileBatch.h"
+#include "compile/Launch.h"
 #include "editors/Editors.h"
 #include "handlers/Browse.h"
 #include "handlers/SettingsLoad.h"
@@ -27,7 +28,9 @@
 #include "platform/InstallLayout.h"
 #include "platform/ShellLauncher.h"
 #include "settings/StateFile.h"
-#include "versions/VersionControl.h"
+#include "versions/RollBackDeleteClear.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
 
 namespace vesk::app {
 
