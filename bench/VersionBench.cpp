@@ -15,7 +15,9 @@
 #include "Fakes.h"
 #include "TempDir.h"
 #include "core/Session.h"
-#include "versions/VersionControl.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
+#include "versions/VersionStore.h"
 
 extern char** environ;
 

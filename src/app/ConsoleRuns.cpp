@@ -6,7 +6,7 @@
 
 #include "app/CompileConsole.h"
 #include "app/QtServices.h"
-#include "compile/CommandLines.h"
+#include "compile/Launch.h"
 #include "core/Session.h"
 #include "platform/IniFile.h"
 

@@ -19,7 +19,8 @@
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
-#include "compile/CommandLines.h"
+#include "compile/CompileBatch.h"
+#include "compile/Launch.h"
 #include "editors/Editors.h"
 #include "handlers/Browse.h"
 #include "handlers/SettingsLoad.h"
@@ -28,7 +29,9 @@
 #include "platform/InstallLayout.h"
 #include "platform/ShellLauncher.h"
 #include "settings/StateFile.h"
-#include "versions/VersionControl.h"
+#include "versions/RollBackDeleteClear.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
 
 namespace vesk::app {
 
@@ -102,10 +105,10 @@ constexpr ClickHandler kClickHandlers[] = {
     {controls::btnWADAdd, settings::btnWADAddClick},
     {controls::btnWADDel, settings::btnWADDelClick},
     {controls::btnBATOpen, editors::btnBATOpenClick},
-    {controls::SpeedButton12, editors::SpeedButton12Click},
+    {controls::SpeedButton12, editors::saveBatchPage},
     {controls::btnCut, editors::btnCutClick},
     {controls::btnCopy, editors::btnCopyClick},
-    {controls::SpeedButton10, editors::SpeedButton10Click},
+    {controls::SpeedButton10, editors::pasteIntoBatchPage},
     {controls::btnRADOpen, editors::btnRADOpenClick},
     {controls::btnRADSave, editors::btnRADSaveClick},
     {controls::btnRADCut, editors::btnRADCutClick},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compile/ToolOptions.h"
+#include "platform/MapFiles.h"
 
 namespace vesk::compile {
 
@@ -99,8 +100,7 @@ std::string batchArgument(std::string_view value) {
 }
 
 std::string MapBaseName(const core::Session& s) {
-    const std::string name = s.rules.fileNamePart(s.form.text(controls::edMAP));
-    return name.size() <= 4 ? std::string{} : name.substr(0, name.size() - 4);
+    return platform::withoutLastFour(s.rules.fileNamePart(s.form.text(controls::edMAP)));
 }
 
 std::string MapStem(const core::Session& s) {

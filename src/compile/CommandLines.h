@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "core/Session.h"
-#include "platform/Launcher.h"
 
-// The tool command lines, the compile batch and the game and editor launch.
+// The tool command lines and the map names they are built from.
 namespace vesk::compile {
 
 // One batch line per compile tool: the tool's name, each option that applies,
@@ -30,18 +29,5 @@ std::string batchArgument(std::string_view value);
 std::string MapBaseName(const core::Session& s);
 // The map folder followed by MapBaseName: how the tools are told the map.
 std::string MapStem(const core::Session& s);
-
-// Opens a file with the default action of its type, in a working folder. The
-// three texts reach the launcher whole.
-platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
-                                 const std::string& parameters, const std::string& workingFolder);
-
-// COMPILE: rebuilds the batch page when "Generate BAT File" is checked, saves
-// the page as vesk.bat in the tools folder and starts it there.
-void btnCompileClick(core::Session& s);
-// HALF-LIFE: starts the game on the current map.
-void btnHalfLifeClick(core::Session& s);
-// WORLDCRAFT: opens the map's .rmf file in the program registered for it.
-void btnWorldcraftClick(core::Session& s);
 
 }  // namespace vesk::compile

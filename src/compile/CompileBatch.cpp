@@ -1,7 +1,10 @@
+#include "compile/CompileBatch.h"
+
 #include <string>
 #include <vector>
 
 #include "compile/CommandLines.h"
+#include "compile/Launch.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
@@ -47,11 +50,6 @@ std::string batchText(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
-                                 const std::string& parameters, const std::string& workingFolder) {
-    return s.launcher.open(file, parameters, workingFolder);
-}
 
 void btnCompileClick(core::Session& s) {
     if (s.form.checked(controls::btnGenBAT))

@@ -1,9 +1,16 @@
+#include "compile/Launch.h"
+
 #include <string>
 
 #include "compile/CommandLines.h"
-#include "platform/FileSystem.h"
+#include "platform/MapFiles.h"
 
 namespace vesk::compile {
+
+platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
+                                 const std::string& parameters, const std::string& workingFolder) {
+    return s.launcher.open(file, parameters, workingFolder);
+}
 
 void btnHalfLifeClick(core::Session& s) {
     const std::string game = s.form.text(controls::edHalfLife);
@@ -17,11 +24,11 @@ void btnHalfLifeClick(core::Session& s) {
 void btnWorldcraftClick(core::Session& s) {
     if (s.form.text(controls::edMAP).empty())
         return;
-    // "<stem>.rmf", or the same stem with the extension in another letter case.
-    // It is a document: it opens in the editor registered for its type and is
-    // never run, whatever it holds.
-    if (const auto file = platform::fs::findFileAnyExtensionCase(MapStem(s), ".rmf"))
-        s.launcher.openDocument(*file, s.rules.folderPart(s.form.text(controls::edMAP)));
+    // The same file that UPDATE and ROLL-BACK keep. It is a document: it opens
+    // in the editor registered for its type and is never run, whatever it holds.
+    const std::string map = s.form.text(controls::edMAP);
+    if (const auto file = platform::findEditorFile(map))
+        s.launcher.openDocument(*file, s.rules.folderPart(map));
 }
 
 }  // namespace vesk::compile

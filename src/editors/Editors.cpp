@@ -65,7 +65,7 @@ void paste(core::Session& s, const Editor& e) {
 void btnBATOpenClick(core::Session& s) {
     openFile(s, kBatch);
 }
-void SpeedButton12Click(core::Session& s) {
+void saveBatchPage(core::Session& s) {
     saveFile(s, kBatch);
 }
 void btnCutClick(core::Session& s) {
@@ -74,7 +74,7 @@ void btnCutClick(core::Session& s) {
 void btnCopyClick(core::Session& s) {
     copy(s, kBatch);
 }
-void SpeedButton10Click(core::Session& s) {
+void pasteIntoBatchPage(core::Session& s) {
     paste(s, kBatch);
 }
 

@@ -10,14 +10,16 @@ namespace vesk::editors {
 
 // Open a file into the area, replacing its text; save the area to a file.
 void btnBATOpenClick(core::Session& s);
-void SpeedButton12Click(core::Session& s);  // save the batch
+// The batch page's save: the window connects SpeedButton12 to it directly.
+void saveBatchPage(core::Session& s);
 void btnRADOpenClick(core::Session& s);
 void btnRADSaveClick(core::Session& s);
 
 // Clipboard commands on the area's selection, whichever control has the focus.
 void btnCutClick(core::Session& s);
 void btnCopyClick(core::Session& s);
-void SpeedButton10Click(core::Session& s);  // paste into the batch
+// The batch page's paste: the window connects SpeedButton10 to it directly.
+void pasteIntoBatchPage(core::Session& s);
 void btnRADCutClick(core::Session& s);
 void btnRADCopyClick(core::Session& s);
 void btnRADPasteClick(core::Session& s);

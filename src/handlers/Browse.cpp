@@ -1,6 +1,6 @@
 #include "handlers/Browse.h"
 
-#include "versions/VersionControl.h"
+#include "versions/VersionList.h"
 
 namespace vesk::handlers {
 

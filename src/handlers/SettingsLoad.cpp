@@ -2,7 +2,8 @@
 
 #include "settings/StateFile.h"
 #include "settings/StoredSettings.h"
-#include "versions/VersionControl.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
 
 namespace vesk::handlers {
 namespace {

@@ -3,7 +3,7 @@
 #include "handlers/SettingsLoad.h"
 #include "platform/FileSystem.h"
 #include "settings/StateFile.h"
-#include "versions/VersionControl.h"
+#include "versions/VersionList.h"
 
 namespace vesk::handlers {
 

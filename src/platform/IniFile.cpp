@@ -5,6 +5,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/TextCase.h"
 
 namespace vesk::platform {
 
@@ -16,10 +17,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool sameName(std::string_view a, std::string_view b) {

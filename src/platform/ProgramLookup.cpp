@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/FileSystem.h"
+#include "platform/TextCase.h"
 
 namespace vesk::platform {
 
@@ -26,15 +27,6 @@ std::string firstBytes(const std::string& path, size_t count) {
 
 bool hasSlash(const std::string& s) {
     return s.find('/') != std::string::npos;
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool endsWithExe(const std::string& name) {

@@ -22,6 +22,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramLookup.h"
+#include "platform/TextCase.h"
 #endif
 
 namespace vesk::platform {
@@ -153,14 +154,6 @@ bool hasSlash(std::string_view s) {
 
 std::string baseName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
-}
-
-std::string lowerCase(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
 }
 
 std::string extension(const std::string& path) {

@@ -58,13 +58,4 @@ std::string_view trimBlanks(std::string_view line) {
     return line;
 }
 
-std::string upperCase(std::string_view text) {
-    std::string upper{text};
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 }  // namespace vesk::tools

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TextCase.h"
+
 // How a batch text falls into lines and a command line into words.
 namespace vesk::tools {
 
@@ -21,6 +23,6 @@ std::vector<std::string> splitBatchWords(std::string_view line);
 std::string_view trimBlanks(std::string_view line);
 
 // Upper-case of the letters a to z only; other bytes kept.
-std::string upperCase(std::string_view text);
+using platform::upperCase;
 
 }  // namespace vesk::tools

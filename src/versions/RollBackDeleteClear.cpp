@@ -1,8 +1,10 @@
 // Acting on stored versions: roll-back, delete and clear. They work on the map
 // of the last refresh, the one the list shows.
+#include "versions/RollBackDeleteClear.h"
 #include "platform/FileSystem.h"
-#include "versions/MapFiles.h"
-#include "versions/VersionControl.h"
+#include "platform/MapFiles.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
 #include "versions/VersionStore.h"
 
 namespace vesk::versions {
@@ -47,7 +49,7 @@ void btnVCRollbackClick(core::Session& s) {
     if (platform::fs::fileExists(mapCopy))
         CopyFileOrWarn(s, mapCopy, s.vc.mapFile);
     if (platform::fs::fileExists(editorCopy))
-        CopyFileOrWarn(s, editorCopy, editorFileFor(s.vc.mapFile));
+        CopyFileOrWarn(s, editorCopy, platform::editorFileFor(s.vc.mapFile));
     RefreshVersionList(s);
 }
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "platform/FileSystem.h"
-#include "versions/MapFiles.h"
-#include "versions/VersionControl.h"
+#include "platform/MapFiles.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
 #include "versions/VersionStore.h"
 
 namespace vesk::versions {
@@ -57,7 +58,7 @@ void btnVCUpdateClick(core::Session& s) {
         }
         const int n = numberToWrite(s, store);
         CopyFileOrWarn(s, map, store.mapFile(n));
-        if (const auto editorFile = findEditorFile(map))
+        if (const auto editorFile = platform::findEditorFile(map))
             CopyFileOrWarn(s, *editorFile, store.editorFile(n));
     }
     RefreshVersionList(s);

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "versions/VersionControl.h"
+#include "platform/MapFiles.h"
+#include "versions/VersionList.h"
 #include "versions/VersionStore.h"
 
 namespace vesk::versions {
@@ -17,10 +18,6 @@ constexpr core::ControlInfo kVcControls[] = {
     controls::btnVCDelete, controls::btnVCRefresh,   controls::btnVCClear,    controls::edVCTimer,
     controls::udVCTimer,   controls::btnVCOverwrite,
 };
-
-std::string withoutLastFour(const std::string& text) {
-    return text.size() < 4 ? std::string{} : text.substr(0, text.size() - 4);
-}
 
 }  // namespace
 
@@ -46,7 +43,7 @@ void RefreshVersionList(core::Session& s) {
         return;
     s.vc.mapFile = s.form.text(controls::edMAP);
     s.vc.mapDir = s.rules.folderPart(s.vc.mapFile);
-    s.vc.mapName = withoutLastFour(s.rules.fileNamePart(s.vc.mapFile));
+    s.vc.mapName = platform::withoutLastFour(s.rules.fileNamePart(s.vc.mapFile));
     // A map called just ".map", "..map" or "...map" has no name to key a
     // version folder by.
     const VersionStore store = VersionStore::ofSession(s);

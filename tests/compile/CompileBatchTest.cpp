@@ -5,7 +5,7 @@
 
 #include "CompileFixture.h"
 #include "TempDir.h"
-#include "compile/CommandLines.h"
+#include "compile/CompileBatch.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 

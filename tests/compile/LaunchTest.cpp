@@ -6,7 +6,7 @@
 
 #include "CompileFixture.h"
 #include "TempDir.h"
-#include "compile/CommandLines.h"
+#include "compile/Launch.h"
 
 namespace vesk::compile {
 namespace {

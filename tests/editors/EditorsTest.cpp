@@ -61,7 +61,7 @@ TEST_F(Editors, BatchFilesRoundTripWithCrLfBreaks) {
         form.setText(controls::memoBAT, "old text");
         open(btnBATOpenClick, fixture(c.file));
         EXPECT_EQ(form.text(controls::memoBAT), c.text) << c.file;
-        EXPECT_EQ(save(SpeedButton12Click, c.file), c.text) << c.file;
+        EXPECT_EQ(save(saveBatchPage, c.file), c.text) << c.file;
     }
     ASSERT_EQ(dialogs.fileRequests.size(), 6u);
     for (size_t i = 0; i < 6; i += 2) {
@@ -78,7 +78,7 @@ TEST_F(Editors, GeneratedBatchIsSavedAsHeldOverAnExistingFileUnderTheTypedName) 
     const std::string generated = "qcsg.exe castle\r\nqbsp2.exe castle\r\n";
     form.setText(controls::memoBAT, generated);
     dir.write("mybatch", "an older and longer batch that is replaced\r\n");
-    EXPECT_EQ(save(SpeedButton12Click, "mybatch"), generated);
+    EXPECT_EQ(save(saveBatchPage, "mybatch"), generated);
     EXPECT_FALSE(dir.exists("mybatch.bat"));
 }
 
@@ -110,8 +110,7 @@ TEST_F(Editors, RadEditorReadsRichOrPlainTextAndSavesPlainLines) {
 
 TEST_F(Editors, CancelledDialogsChangeNothing) {
     dir.write("keep.bat", "kept");
-    for (Handler handler :
-         {btnBATOpenClick, SpeedButton12Click, btnRADOpenClick, btnRADSaveClick}) {
+    for (Handler handler : {btnBATOpenClick, saveBatchPage, btnRADOpenClick, btnRADSaveClick}) {
         form.setText(controls::memoBAT, "batch");
         form.setText(controls::memoRAD, "lights");
         dialogs.fileAnswers.push_back(std::nullopt);
@@ -129,7 +128,7 @@ TEST_F(Editors, ClipboardCommandsActOnTheirOwnAreaOnly) {
         core::Control<core::Area> other;
         Handler cut, copy, paste;
     } editors[] = {
-        {controls::memoBAT, controls::memoRAD, btnCutClick, btnCopyClick, SpeedButton10Click},
+        {controls::memoBAT, controls::memoRAD, btnCutClick, btnCopyClick, pasteIntoBatchPage},
         {controls::memoRAD, controls::memoBAT, btnRADCutClick, btnRADCopyClick, btnRADPasteClick},
     };
     for (const auto& e : editors) {
@@ -182,15 +181,15 @@ TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
         {btnBATOpenClick, missing, "Cannot open file " + missing},
         {btnRADOpenClick, missing, "Cannot open file " + missing},
         {btnBATOpenClick, dir / "a folder", "Cannot open file " + (dir / "a folder")},
-        {SpeedButton12Click, noFolder, "Cannot create file " + noFolder},
+        {saveBatchPage, noFolder, "Cannot create file " + noFolder},
         {btnRADSaveClick, noFolder, "Cannot create file " + noFolder},
-        {SpeedButton12Click, dir / "a folder", "Cannot create file " + (dir / "a folder")},
+        {saveBatchPage, dir / "a folder", "Cannot create file " + (dir / "a folder")},
         // Neither waits for a writer nor reads without end.
         {btnBATOpenClick, fifo, "Cannot open file " + fifo},
         {btnRADOpenClick, fifo, "Cannot open file " + fifo},
         {btnBATOpenClick, "/dev/zero", "Cannot open file /dev/zero"},
         {btnRADOpenClick, "/dev/zero", "Cannot open file /dev/zero"},
-        {SpeedButton12Click, fifo, "Cannot create file " + fifo},
+        {saveBatchPage, fifo, "Cannot create file " + fifo},
         {btnRADSaveClick, fifo, "Cannot create file " + fifo},
     };
     for (const auto& c : cases) {
@@ -219,7 +218,7 @@ TEST_F(Editors, SavesGoThroughLinksAndLeaveProtectedFilesAlone) {
     form.setText(controls::memoBAT, "batch");
     dialogs.fileAnswers.push_back(dir / "kept.bat");
     const auto refused = test::asOrdinaryUser([this] {
-        return errorOf([&] { SpeedButton12Click(session); }) ==
+        return errorOf([&] { saveBatchPage(session); }) ==
                "Cannot create file " + (dir / "kept.bat");
     });
     if (!refused)

@@ -5,7 +5,7 @@
 #include "FakeSession.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
-#include "versions/VersionControl.h"
+#include "versions/VersionList.h"
 
 namespace vesk::handlers {
 namespace {

@@ -10,7 +10,7 @@
 #include "Fakes.h"
 #include "StubHarness.h"
 #include "TempDir.h"
-#include "compile/CommandLines.h"
+#include "compile/CompileBatch.h"
 #include "core/Session.h"
 #include "platform/ShellLauncher.h"
 

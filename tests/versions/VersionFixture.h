@@ -12,7 +12,11 @@
 #include "FakeSession.h"
 #include "TempDir.h"
 #include "core/Session.h"
-#include "versions/VersionControl.h"
+#include "platform/MapFiles.h"
+#include "versions/RollBackDeleteClear.h"
+#include "versions/TakeVersion.h"
+#include "versions/VersionList.h"
+#include "versions/VersionStore.h"
 
 namespace vesk::test {
 

@@ -193,11 +193,11 @@ TEST_F(VersionList, FindsTheEditorFileBesideTheMapWhateverTheCaseOfItsExtension)
         std::filesystem::remove_all(tmp / "maps");
         for (const auto& name : c.present)
             tmp.write("maps/" + name, "rmf");
-        const auto found = findEditorFile(mapPath(c.map));
+        const auto found = platform::findEditorFile(mapPath(c.map));
         EXPECT_EQ(found.value_or(""), *c.found ? mapPath(c.found) : "");
         const std::string expected =
             *c.found ? mapPath(c.found) : mapPath(std::string{c.map}.substr(0, 6) + ".rmf");
-        EXPECT_EQ(editorFileFor(mapPath(c.map)), expected);
+        EXPECT_EQ(platform::editorFileFor(mapPath(c.map)), expected);
     }
 }
 
