@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "app/Pictures.h"
+#include "app/TextArea.h"
 #include "app/TformMain.h"
 
 namespace vesk::app {
@@ -474,7 +475,7 @@ void TformMain::createRadPage(QWidget* page) {
                     });
 
     auto* editor = addGroup(page, "GroupBox7", " .RAD File Editor ", {310, 0, 295, 401});
-    auto* memo = new QPlainTextEdit(editor);
+    auto* memo = new TextArea(editor);
     memo->setGeometry(8, 24, 280, 337);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -503,7 +504,7 @@ void TformMain::createBatPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    auto* memo = new QPlainTextEdit(page);
+    auto* memo = new TextArea(page);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
