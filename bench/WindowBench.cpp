@@ -115,7 +115,7 @@ void IdleLightsPage(benchmark::State& state) {
     idleWindow(state, controls::memoRAD);
 }
 BENCHMARK(IdleLightsPage)
-    ->ArgsProduct({{5'000'000}, {0, 1}})
+    ->ArgsProduct({{200'000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
