@@ -148,7 +148,7 @@ void WindowOpenSave15MB(benchmark::State& state) {
     if (w.programDir.read("saved.bat").size() < 15u * 1000 * 1000)
         state.SkipWithError("the batch was not saved");
 }
-BENCHMARK(WindowOpenSave15MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowOpenSave15MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The baseline: the bytes read once and written once with a sync, as the
 // editor's writer syncs.
@@ -166,7 +166,7 @@ void PlainReadWrite15MB(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(PlainReadWrite15MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainReadWrite15MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
