@@ -35,6 +35,15 @@ ROWS = [
     ("refresh of 999 versions", ("version", "BM_RefreshVersionList999", "time"), None, None),
     ("open + save 15 MB batch (file layer)", ("editor", "OpenSave15MB", "time"),
      ("read + write + sync", ("editor", "PlainReadWrite15MB", "time")), None),
+    ("idle window CPU per second, 5 MB line on the batch page, focused", ("window", "IdleBatchPage/5000000/1", "time"),
+     ("idle window, empty batch page, focused", ("window", "IdleBatchPage/0/1", "time")), None),
+    ("idle window CPU per second, 5 MB line on the batch page", ("window", "IdleBatchPage/5000000/0", "time"),
+     ("idle window, empty batch page", ("window", "IdleBatchPage/0/0", "time")), None),
+    ("idle window CPU per second, 200 KB wrapped line on the RAD page, focused",
+     ("window", "IdleLightsPage/200000/1", "time"),
+     ("idle window, empty batch page, focused", ("window", "IdleBatchPage/0/1", "time")), None),
+    ("open + save 15 MB batch (window)", ("window", "WindowOpenSave15MB", "time"),
+     ("read + write + sync", ("window", "PlainReadWrite15MB", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
 ]
@@ -42,7 +51,7 @@ ROWS = [
 
 def load(folder):
     runs = {}
-    for kind in ("state_file", "version", "editor"):
+    for kind in ("state_file", "version", "editor", "window"):
         path = os.path.join(folder, kind + ".json")
         if not os.path.exists(path):
             continue

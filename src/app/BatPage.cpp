@@ -6,6 +6,7 @@
 
 #include "app/MainWidgets.h"
 #include "app/Pictures.h"
+#include "app/TextArea.h"
 #include "app/TformMain.h"
 
 namespace vesk::app {
@@ -14,7 +15,7 @@ void TformMain::createBatPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    auto* memo = new QPlainTextEdit(page);
+    auto* memo = new TextArea(page);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -7,6 +7,7 @@
 
 #include "app/MainWidgets.h"
 #include "app/Pictures.h"
+#include "app/TextArea.h"
 #include "app/TformMain.h"
 
 namespace vesk::app {
@@ -65,7 +66,7 @@ void TformMain::createRadPage(QWidget* page) {
                     });
 
     auto* editor = addGroup(page, "GroupBox7", " .RAD File Editor ", {310, 0, 295, 401});
-    auto* memo = new QPlainTextEdit(editor);
+    auto* memo = new TextArea(editor);
     memo->setGeometry(8, 24, 280, 337);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -2,9 +2,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyleHints>
+#include <QTabWidget>
 #include <QTextCursor>
 
 #include "MainWindowFixture.h"
@@ -29,6 +33,16 @@ const std::string kHardTexts[] = {
 };
 
 class WindowBytes : public MainWindowFixture {};
+
+// Brings the page that holds the widget to the front.
+void showPageOf(QWidget* widget) {
+    for (QWidget* page = widget; page->parentWidget(); page = page->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())) {
+            tabs->setCurrentWidget(page);
+            return;
+        }
+    }
+}
 
 TEST_F(WindowBytes, EditsListsAndAreasGiveBackEveryByte) {
     auto& form = window();
@@ -55,6 +69,45 @@ TEST_F(WindowBytes, EditsListsAndAreasGiveBackEveryByte) {
             EXPECT_EQ(form.text(memo), text) << memo;
         }
     }
+}
+
+// The editor areas hold a steady caret while focused, so that a long line
+// is not repainted by a blink timer, and give the blink back to the other
+// widgets when the focus leaves; typing and selecting still work on the
+// exact bytes.
+TEST_F(WindowBytes, EditorAreasKeepASteadyCaretAndStillEditTheirBytes) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flashTime = hints->cursorFlashTime();
+    ASSERT_GT(flashTime, 0);
+    auto& form = window();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const std::string longLine = std::string(3000, 'x') + "caf\xE9";
+    for (const auto memo : {controls::memoBAT, controls::memoRAD}) {
+        SCOPED_TRACE(std::string(memo.name));
+        auto* area = control<QPlainTextEdit>(memo);
+        form.setText(memo, longLine + "\r\nend");
+        showPageOf(area);
+        ASSERT_TRUE(area->isVisible());
+        area->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(area->hasFocus());
+        EXPECT_EQ(hints->cursorFlashTime(), 0);
+
+        area->moveCursor(QTextCursor::End);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, "!");
+        QApplication::sendEvent(area, &key);
+        EXPECT_EQ(form.text(memo), longLine + "\r\nend!");
+        area->moveCursor(QTextCursor::Start);
+        area->moveCursor(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        EXPECT_EQ(form.selectedText(memo), longLine + "\r\n");
+
+        control<QLineEdit>(controls::edMAP)->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(hints->cursorFlashTime(), flashTime);
+    }
+    // An area closed with the focus gives the flash time back too.
+    control<QPlainTextEdit>(controls::memoBAT)->setFocus(Qt::MouseFocusReason);
+    closeWindow();
+    EXPECT_EQ(hints->cursorFlashTime(), flashTime);
 }
 
 TEST_F(WindowBytes, TheStateFileKeepsItsBytesAndLongValuesOverStartAndClose) {

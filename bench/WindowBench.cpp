@@ -1,0 +1,181 @@
+// The main window with large texts in its editors: the CPU an idle window
+// takes per second with a 5 MB line on a visible editor page, against the
+// same window over an empty page, and the open and save of a 15 MB batch
+// through the window's buttons, against reading and writing the bytes once.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "ControlNames.h"
+#include "Fakes.h"
+#include "TempDir.h"
+#include "app/TformMain.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+using namespace vesk;
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the event loop for the given time.
+void idle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A shown main window over test services, in a sandbox program folder.
+struct Window {
+    test::CurrentDirectoryGuard cwd;
+    test::TempDir programDir;
+    test::ScriptedDialogs dialogs;
+    test::FakeClipboard clipboard;
+    test::RecordingLauncher launcher;
+    std::unique_ptr<app::TformMain> form;
+
+    Window() {
+        app::TformMain::Environment environment;
+        environment.dialogs = &dialogs;
+        environment.clipboard = &clipboard;
+        environment.launcher = &launcher;
+        environment.executablePath = programDir / "vesk";
+        form = std::make_unique<app::TformMain>(environment);
+        form->show();
+        form->activateWindow();
+    }
+    QPlainTextEdit* area(core::Control<core::Area> c) {
+        return qobject_cast<QPlainTextEdit*>(form->control(c.info()));
+    }
+    // Brings the page of the area to the front, with the focus in it or not.
+    void showArea(core::Control<core::Area> c, bool focus) {
+        QWidget* page = area(c);
+        while (page->parentWidget() &&
+               !qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+            page = page->parentWidget();
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+            tabs->setCurrentWidget(page);
+        if (focus)
+            area(c)->setFocus();
+        else
+            area(c)->clearFocus();
+    }
+    void click(core::Control<core::Button> c) {
+        qobject_cast<QAbstractButton*>(form->control(c.info()))->click();
+    }
+};
+
+// The CPU time per second of an idle window whose page shows the area with
+// the text of length bytes on one line, the focus in the area or not.
+void idleWindow(benchmark::State& state, core::Control<core::Area> c) {
+    const auto length = static_cast<size_t>(state.range(0));
+    const bool focus = state.range(1) != 0;
+    Window w;
+    w.form->setText(c, std::string(length, 'x'));
+    w.showArea(c, focus);
+    idle(500);  // the first layout and paint
+    for (auto _ : state) {
+        const double before = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        idle(1000);
+        const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        state.SetIterationTime((cpuSeconds() - before) / seconds);
+    }
+    if (focus && !w.area(c)->hasFocus())
+        state.SkipWithError("the area did not take the focus");
+}
+
+void IdleBatchPage(benchmark::State& state) {
+    idleWindow(state, controls::memoBAT);
+}
+BENCHMARK(IdleBatchPage)
+    ->ArgsProduct({{0, 5'000'000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void IdleLightsPage(benchmark::State& state) {
+    idleWindow(state, controls::memoRAD);
+}
+BENCHMARK(IdleLightsPage)
+    ->ArgsProduct({{200'000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// 15 MB of batch lines with LF breaks, so that opening converts every one.
+std::string bigBatch() {
+    std::string text;
+    const std::string line = "\"/home/mapper/tools/hlcsg\" -nowadtextures -chart castle\n";
+    while (text.size() < 15u * 1000 * 1000)
+        text += line;
+    return text;
+}
+
+// Opens the batch into an empty area and saves it, through the buttons.
+void WindowOpenSave15MB(benchmark::State& state) {
+    Window w;
+    w.showArea(controls::memoBAT, true);
+    w.programDir.write("big.bat", bigBatch());
+    const std::string source = w.programDir / "big.bat";
+    const std::string saved = w.programDir / "saved.bat";
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form->setText(controls::memoBAT, "");
+        state.ResumeTiming();
+        w.dialogs.fileAnswers.push_back(source);
+        w.click(controls::btnBATOpen);
+        w.dialogs.fileAnswers.push_back(saved);
+        w.click(controls::SpeedButton12);
+    }
+    if (w.programDir.read("saved.bat").size() < 15u * 1000 * 1000)
+        state.SkipWithError("the batch was not saved");
+}
+BENCHMARK(WindowOpenSave15MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: the bytes read once and written once with a sync, as the
+// editor's writer syncs.
+void PlainReadWrite15MB(benchmark::State& state) {
+    test::TempDir tmp;
+    tmp.write("big.bat", bigBatch());
+    for (auto _ : state) {
+        const auto bytes = platform::fs::readFile(tmp / "big.bat");
+        const int fd = ::open((tmp / "plain.bat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!bytes || fd < 0 ||
+            ::write(fd, bytes->data(), bytes->size()) != static_cast<ssize_t>(bytes->size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0) {
+            state.SkipWithError("plain write failed");
+            break;
+        }
+    }
+}
+BENCHMARK(PlainReadWrite15MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
