@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <utility>
 
 #include "app/Bytes.h"
 #include "app/TformDir.h"
@@ -17,6 +18,11 @@
 namespace vesk::app {
 
 namespace {
+
+ErrorBoxHandler& errorBoxHandler() {
+    static ErrorBoxHandler handler;
+    return handler;
+}
 
 QString qs(const std::string& text) {
     return fromBytes(text);
@@ -124,9 +130,17 @@ void QtClipboard::setText(const std::string& text) {
 }
 
 void showErrorBox(QWidget* owner, const std::string& message) {
+    if (errorBoxHandler()) {
+        errorBoxHandler()(platform::errorBoxText(message));
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, "VESK", qs(platform::errorBoxText(message)),
                     QMessageBox::Ok, owner);
     box.exec();
+}
+
+ErrorBoxHandler setErrorBoxHandler(ErrorBoxHandler handler) {
+    return std::exchange(errorBoxHandler(), std::move(handler));
 }
 
 }  // namespace vesk::app

@@ -232,7 +232,7 @@ TEST(IniFile, NeverOverwritesAFileItCannotRead) {
     IniFile file{path};
     EXPECT_EQ(file.readString("a", "k", "dflt"), "dflt");
     EXPECT_THROW(file.writeString("a", "k", "v"), Error);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
