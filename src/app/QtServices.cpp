@@ -45,7 +45,8 @@ public:
         const QStringList files = selectedFiles();
         if (fileMode() == QFileDialog::ExistingFile && files.size() == 1 &&
             !QFileInfo::exists(files.first()) && isExistingFile(files.first())) {
-            QDialog::accept();
+            // Past the file dialog's own check, to the plain dialog's accept.
+            QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
             return;
         }
         QFileDialog::accept();

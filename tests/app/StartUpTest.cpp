@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
