@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <utility>
 
 #include "app/Bytes.h"
 #include "app/TformDir.h"
@@ -17,6 +18,11 @@
 namespace vesk::app {
 
 namespace {
+
+ErrorBoxHandler& errorBoxHandler() {
+    static ErrorBoxHandler handler;
+    return handler;
+}
 
 QString qs(const std::string& text) {
     return fromBytes(text);
@@ -39,7 +45,8 @@ public:
         const QStringList files = selectedFiles();
         if (fileMode() == QFileDialog::ExistingFile && files.size() == 1 &&
             !QFileInfo::exists(files.first()) && isExistingFile(files.first())) {
-            QDialog::accept();
+            // Past the file dialog's own check, to the plain dialog's accept.
+            QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
             return;
         }
         QFileDialog::accept();
@@ -124,9 +131,17 @@ void QtClipboard::setText(const std::string& text) {
 }
 
 void showErrorBox(QWidget* owner, const std::string& message) {
+    if (errorBoxHandler()) {
+        errorBoxHandler()(platform::errorBoxText(message));
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, "VESK", qs(platform::errorBoxText(message)),
                     QMessageBox::Ok, owner);
     box.exec();
+}
+
+ErrorBoxHandler setErrorBoxHandler(ErrorBoxHandler handler) {
+    return std::exchange(errorBoxHandler(), std::move(handler));
 }
 
 }  // namespace vesk::app

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
+#include <string>
 
 #include "core/Services.h"
 
@@ -36,5 +38,13 @@ QStringList dialogNameFilters();
 
 // Shows an error in the error box: caption "VESK", an error icon, OK.
 void showErrorBox(QWidget* owner, const std::string& message);
+
+// Takes the error box's text instead of showing the box, so that a run
+// without a user (the tests) records an error rather than waiting on it.
+using ErrorBoxHandler = std::function<void(const std::string& text)>;
+
+// Installs a handler for the error box; an empty one brings back the real
+// box. Returns the handler it replaces.
+ErrorBoxHandler setErrorBoxHandler(ErrorBoxHandler handler);
 
 }  // namespace vesk::app

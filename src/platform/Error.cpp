@@ -12,7 +12,8 @@ Error Error::format(std::string_view pattern, std::string_view argument) {
 
 std::string errorBoxText(std::string_view message) {
     std::string text{message};
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+    if (!text.empty() &&
+        static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
         text.push_back('.');
     }
     return text;

@@ -62,7 +62,7 @@ bool nextLine(std::string_view text, size_t& pos, Line& line) {
         ++e;
     line.contentEnd = e;
     if (e < text.size())
-        e += (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1;
+        e += (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2U : 1U;
     line.end = e;
     pos = e;
     return true;
@@ -215,7 +215,7 @@ std::optional<int> parseInteger(std::string_view v) {
         if (acc > limit)
             return std::nullopt;
     }
-    std::uint32_t bits = static_cast<std::uint32_t>(acc);
+    auto bits = static_cast<std::uint32_t>(acc);
     if (negative)
         bits = 0u - bits;
     return static_cast<int>(bits);

@@ -28,7 +28,9 @@ struct PathRules {
     std::string fileNamePart(std::string_view path) const;
     // folder, the joiner and name, with no normalising of doubled separators.
     std::string join(std::string_view folder, std::string_view name) const;
-    bool isSeparator(char c) const { return separators.find(c) != std::string_view::npos; }
+    bool isSeparator(char c) const {
+        return separators.find(c) != std::string_view::npos;
+    }
 };
 
 }  // namespace vesk::platform

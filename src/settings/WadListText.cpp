@@ -13,7 +13,7 @@ std::vector<std::string> ParseWadList(std::string_view text) {
         entries.emplace_back(text.substr(pos, end - pos));
         pos = end;
         if (pos < text.size())
-            pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+            pos += text.compare(pos, 2, "\r\n") == 0 ? 2U : 1U;
     }
     return entries;
 }

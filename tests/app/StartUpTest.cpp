@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,9 +7,11 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "ErrorBoxes.h"
 #include "MainWindowFixture.h"
 
 namespace vesk::test {
@@ -67,6 +68,7 @@ TEST_F(StartUp, ClosingSavesTheWindowState) {
 }
 
 TEST_F(StartUp, AnEscapingErrorIsShownInTheErrorBoxAndTheProgramGoesOn) {
+    RealErrorBox realBox;
     window().setText(controls::edTools, programDir / "no-such-folder");
     window().setText(controls::edMAP, programDir / "castle.map");
     QString caption, text;
@@ -88,6 +90,19 @@ TEST_F(StartUp, AnEscapingErrorIsShownInTheErrorBoxAndTheProgramGoesOn) {
     // The window goes on working.
     window().setText(controls::edCLine, "-dev");
     EXPECT_EQ(window().text(controls::edCLine), "-dev");
+}
+
+// Under the tests the error box is recorded, not shown, and the record is
+// emptied by taking it.
+TEST_F(StartUp, TheTestsRecordTheErrorBoxInsteadOfShowingIt) {
+    window().setText(controls::edTools, programDir / "no-such-folder");
+    window().setText(controls::edMAP, programDir / "castle.map");
+    qobject_cast<QAbstractButton*>(window().control(controls::btnCompile))->click();
+    const std::vector<std::string> expected = {"Cannot create file " +
+                                               (programDir / "no-such-folder") + "/vesk.bat."};
+    EXPECT_EQ(takeErrorBoxes(), expected);
+    EXPECT_TRUE(takeErrorBoxes().empty());
+    EXPECT_TRUE(launcher.calls.empty());
 }
 
 // The real program, copied into a sandbox, started with arguments that it

@@ -1,7 +1,7 @@
 #include "core/FileDialog.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "Fakes.h"
 #include "TempDir.h"

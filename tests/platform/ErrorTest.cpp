@@ -9,11 +9,11 @@ TEST(ErrorBoxText, AppendsAFullStopAfterACharacterAboveIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"Cannot create file /x/vesk.bat", "Cannot create file /x/vesk.bat."},
         {"Done.", "Done."},
-        {"Why?", "Why?."},          // '?' is above '.'
-        {"Stop!", "Stop!"},         // '!' is below '.'
+        {"Why?", "Why?."},   // '?' is above '.'
+        {"Stop!", "Stop!"},  // '!' is below '.'
         {"ends in a blank ", "ends in a blank "},
-        {"path/", "path/."},        // '/' is just above '.'
-        {"dash-", "dash-"},         // '-' is just below '.'
+        {"path/", "path/."},              // '/' is just above '.'
+        {"dash-", "dash-"},               // '-' is just below '.'
         {"caf\xC3\xA9", "caf\xC3\xA9."},  // bytes above 127 count as high codes
         {"", ""},
     };
