@@ -168,8 +168,8 @@ void TformMain::createServices(Environment& environment) {
     if (runner.empty() && environment.launcher == nullptr)
         runner = platform::batchRunnerFor(platform::fs::executablePath());
     if (!runner.empty()) {
-        consoleRuns_ =
-            std::make_unique<ConsoleRuns>(*session_, runner, this, find<QWidget>(controls::btnCompile));
+        consoleRuns_ = std::make_unique<ConsoleRuns>(*session_, runner, this,
+                                                     find<QWidget>(controls::btnCompile));
         session_->runBatch = [this](const std::string& batch, const std::string& folder,
                                     const std::string& map) {
             return consoleRuns_->run(batch, folder, map);
