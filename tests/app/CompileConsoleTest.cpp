@@ -22,26 +22,14 @@
 #include <sstream>
 #include <thread>
 
+#include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "TempDir.h"
 
 namespace vesk::app {
 namespace {
 
-// Sets stub settings for one test.
-struct Env {
-    Env(std::initializer_list<std::pair<std::string, std::string>> values) {
-        for (const auto& [key, value] : values) {
-            ::setenv(key.c_str(), value.c_str(), 1);
-            keys.push_back(key);
-        }
-    }
-    ~Env() {
-        for (const std::string& key : keys)
-            ::unsetenv(key.c_str());
-    }
-    std::vector<std::string> keys;
-};
+using Env = test::ScopedEnv;
 
 // Runs the event loop until the condition holds; false when it still does
 // not after a generous while.

@@ -11,23 +11,32 @@
 #include "app/ConsoleRuns.h"
 
 #include "MainWindowFixture.h"
+#include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "platform/ShellLauncher.h"
 
 namespace vesk::test {
 namespace {
 
-TEST(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
+// A sandbox with a program folder, the stub tools in tools/, the map
+// maps/castle.map and the receiving folder hl/maps/.
+class CompileThroughWindow : public ::testing::Test {
+protected:
+    CompileThroughWindow() {
+        for (const char* folder : {"program", "tools", "maps", "hl/maps"})
+            tmp.mkdir(folder);
+        tmp.write("maps/castle.map", "{\n}\n");
+        for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
+            installStubTool(tools, tool);
+    }
+
     CurrentDirectoryGuard cwd;
     TempDir tmp;
-    for (const char* folder : {"program", "tools", "maps", "hl/maps"})
-        tmp.mkdir(folder);
     const std::string tools = realPath(tmp / "tools");
     const std::string maps = realPath(tmp / "maps");
-    tmp.write("maps/castle.map", "{\n}\n");
-    for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
-        installStubTool(tools, tool);
+};
 
+TEST_F(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
     ScriptedDialogs dialogs;
     FakeClipboard clipboard;
     platform::ShellLauncher launcher(batchRunnerPath());
@@ -63,17 +72,8 @@ TEST(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
 // With a batch runner for the console, COMPILE runs there; the terminal
 // choice, kept in a section of the state file of its own, sends it to the
 // launcher as before.
-TEST(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
-    CurrentDirectoryGuard cwd;
-    TempDir tmp;
-    for (const char* folder : {"program", "tools", "maps", "hl/maps"})
-        tmp.mkdir(folder);
-    const std::string tools = realPath(tmp / "tools");
-    const std::string maps = realPath(tmp / "maps");
-    tmp.write("maps/castle.map", "{\n}\n");
-    for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
-        installStubTool(tools, tool);
-    ::setenv("VESK_STUB_MODE", "sealed", 1);
+TEST_F(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
 
     ScriptedDialogs dialogs;
     FakeClipboard clipboard;
@@ -119,7 +119,6 @@ TEST(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
             return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos;
         })) << tmp.read("tools/vesk.log");
     }
-    ::unsetenv("VESK_STUB_MODE");
     const std::string ini = tmp.read("program/vesk.ini");
     ASSERT_NE(ini.find("[vesk]"), std::string::npos) << ini;
     const std::string own = ini.substr(ini.find("[vesk]"));

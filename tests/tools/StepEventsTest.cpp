@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "TempDir.h"
 #include "tools/BatchRunner.h"
@@ -17,20 +18,7 @@
 namespace vesk::tools {
 namespace {
 
-// Sets environment variables for one test, removing them afterwards.
-struct Env {
-    Env(std::initializer_list<std::pair<std::string, std::string>> values) {
-        for (const auto& [key, value] : values) {
-            ::setenv(key.c_str(), value.c_str(), 1);
-            keys.push_back(key);
-        }
-    }
-    ~Env() {
-        for (const std::string& key : keys)
-            ::unsetenv(key.c_str());
-    }
-    std::vector<std::string> keys;
-};
+using Env = test::ScopedEnv;
 
 // A map folder with stub tools in the working folder and a game folder
 // that receives the COPY lines.
