@@ -174,23 +174,23 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
             hooks_.openDocument(logPath_);
     });
 
-    auto* boxes = new QHBoxLayout;
-    boxes->addWidget(stopAtFailure_);
-    boxes->addWidget(startGame_);
-    boxes->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(summary_, 1);
-    buttons->addWidget(stopButton_);
-    buttons->addWidget(runGame_);
-    buttons->addWidget(openLog_);
+    boxes_ = new QHBoxLayout;
+    boxes_->addWidget(stopAtFailure_);
+    boxes_->addWidget(startGame_);
+    boxes_->addStretch();
+    buttons_ = new QHBoxLayout;
+    buttons_->addWidget(summary_, 1);
+    buttons_->addWidget(stopButton_);
+    buttons_->addWidget(runGame_);
+    buttons_->addWidget(openLog_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(steps_);
     layout->addWidget(progress_);
     layout->addWidget(output_, 1);
     layout->addWidget(input_);
     layout->addWidget(leakPanel_);
-    layout->addLayout(boxes);
-    layout->addLayout(buttons);
+    layout->addLayout(boxes_);
+    layout->addLayout(buttons_);
 
     model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
     pollTimer_.setInterval(50);
@@ -217,6 +217,16 @@ CompileConsole::~CompileConsole() {
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+void CompileConsole::addButton(QWidget* button) {
+    button->setParent(this);
+    buttons_->addWidget(button);
+}
+
+void CompileConsole::addCheckBox(QCheckBox* box) {
+    box->setParent(this);
+    boxes_->insertWidget(boxes_->count() - 1, box);
 }
 
 void CompileConsole::setStopAtFirstFailure(bool on) {
@@ -326,6 +336,7 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     openLog_->setEnabled(true);
     progress_->setRange(0, 100);
     progress_->setValue(0);
+    emit started();
     return true;
 }
 

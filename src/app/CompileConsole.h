@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -52,6 +53,11 @@ public:
     void setRememberHook(std::function<void(bool stop, bool startGame)> remember) {
         hooks_.remember = std::move(remember);
     }
+    // Room for the features that build on the console: a button goes to the
+    // row of buttons at the bottom, a check box to the row of check boxes.
+    void addButton(QWidget* button);
+    void addCheckBox(QCheckBox* box);
+
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
 
@@ -66,6 +72,7 @@ public:
     void type(const std::string& text, bool enter);
 
 signals:
+    void started();
     void finished();
 
 protected:
@@ -97,6 +104,8 @@ private:
     QPushButton* runGame_;
     QPushButton* openLog_;
     QLineEdit* input_;
+    QHBoxLayout* boxes_;
+    QHBoxLayout* buttons_;
 
     std::unique_ptr<console::RunModel> model_;
     console::EventReader events_;
