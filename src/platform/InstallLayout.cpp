@@ -83,13 +83,13 @@ std::string findBatchRunner(const std::string& executableDir,
     const auto inFolder = [](const std::string& folder) {
         return withoutTrailingSlashes(folder) + "/vesk-batch";
     };
-    const std::string beside = inFolder(executableDir);
+    std::string beside = inFolder(executableDir);
     if (isProgram(beside))
         return beside;
     for (const auto& folder : installDirs) {
         if (folder.empty())
             continue;
-        const std::string candidate = inFolder(folder);
+        std::string candidate = inFolder(folder);
         if (isProgram(candidate))
             return candidate;
     }

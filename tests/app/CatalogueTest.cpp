@@ -22,7 +22,7 @@ std::optional<core::ControlKind> kindOf(const QWidget* w) {
         return core::ControlKind::Edit;
     if (qobject_cast<const QCheckBox*>(w))
         return core::ControlKind::Check;
-    if (auto* button = qobject_cast<const QToolButton*>(w))
+    if (const auto* button = qobject_cast<const QToolButton*>(w))
         return button->isCheckable() ? core::ControlKind::Toggle : core::ControlKind::Button;
     if (qobject_cast<const QListWidget*>(w))
         return core::ControlKind::List;

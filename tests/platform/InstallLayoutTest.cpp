@@ -99,7 +99,7 @@ TEST(InstallLayout, FindsTheBatchRunnerBesideTheProgramThenInTheInstallFolders) 
         SCOPED_TRACE(c.name);
         EXPECT_EQ(
             findBatchRunner("/opt/vesk/", installDirs,
-                            [&](const std::string& path) { return c.programs.count(path) > 0; }),
+                            [&](const std::string& path) { return c.programs.contains(path); }),
             c.expected);
     }
 }

@@ -90,7 +90,7 @@ protected:
     }
 
     // Waits for the one run a stub in folder records.
-    std::string onlyCall(const std::string& folder) const {
+    static std::string onlyCall(const std::string& folder) {
         EXPECT_TRUE(test::eventually([&] { return !test::stubCalls(folder).empty(); }));
         const auto calls = test::stubCalls(folder);
         EXPECT_EQ(calls.size(), 1u);

@@ -121,11 +121,11 @@ TEST_F(RollBack, ATickWhileTheQuestionIsOpenLeavesNothingToRestore) {
 }
 
 TEST_F(RollBack, AFailedCopyLeavesTheMapWholeAndTheEditorFileIsStillRestored) {
-    storeFile("castle002.map", std::string(256 * 1024, 'v'));
+    storeFile("castle002.map", std::string(size_t{256} * 1024, 'v'));
     select("castle002");
     dialogs.confirmAnswers = {true};
     {
-        const FileSizeLimit limit(64 * 1024);
+        const FileSizeLimit limit(rlim_t{64} * 1024);
         btnVCRollbackClick(session);
     }
     EXPECT_EQ(dialogs.messages, (Names{"Error copying file"}));

@@ -59,9 +59,10 @@ TEST_F(TakeVersion, WritesAfterTheNewestOrWithOverwriteOverIt) {
         if (std::find(expected.begin(), expected.end(), c.written) == expected.end())
             expected.push_back(c.written);
         Names names;
-        for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
-            names.push_back("castle" + VersionStore::numberText(*it));
-            if (*it != c.written) {
+        const std::vector<int> newestFirst(expected.rbegin(), expected.rend());
+        for (const int number : newestFirst) {
+            names.push_back("castle" + VersionStore::numberText(number));
+            if (number != c.written) {
                 EXPECT_EQ(stored(names.back() + ".map"), "old") << names.back();
             }
         }
@@ -109,14 +110,14 @@ TEST_F(TakeVersion, AMissingStoreRootIsReportedAndEachCopyFailsOnItsOwn) {
 }
 
 TEST_F(TakeVersion, AFailedCopyLeavesTheStoredVersionWholeAndNothingHalfWritten) {
-    const std::string big(256 * 1024, 'n');
+    const std::string big(size_t{256} * 1024, 'n');
     writeMap("castle.map", big);
     writeMap("castle.rmf", "small rmf");
     useMap();
     storeFile("castle001.map", "old map");
     form.setChecked(controls::btnVCOverwrite, true);
     {
-        const FileSizeLimit limit(64 * 1024);
+        const FileSizeLimit limit(rlim_t{64} * 1024);
         btnVCUpdateClick(session);
     }
     EXPECT_EQ(dialogs.messages, (Names{"Error copying file"}));

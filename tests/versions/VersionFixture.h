@@ -57,7 +57,7 @@ protected:
     }
 
     // Files in the version folder of a map name.
-    std::string storePath(const std::string& file, const std::string& mapName = "castle") const {
+    static std::string storePath(const std::string& file, const std::string& mapName = "castle") {
         return "prog/vc/" + mapName + "/" + file;
     }
     void storeFile(const std::string& file, const std::string& content = "stored") {
