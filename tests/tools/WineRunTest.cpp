@@ -36,6 +36,8 @@ std::string wineOnPath() {
             GTEST_SKIP() << "no mingw-w64 compiler: the Windows stub is not built"; \
         if (wineOnPath().empty())                                                   \
             GTEST_SKIP() << "wine is not installed";                                \
+        if (std::getenv("WINEPREFIX") == nullptr)                                   \
+            GTEST_SKIP() << "no test wine prefix: run through ctest";               \
     } while (false)
 
 struct RunResult {
@@ -102,7 +104,7 @@ int exitCodeOf(pid_t pid) {
 RunResult runBatch(const std::string& work, const std::string& text,
                    const std::string& searchPath = platform::searchPathFromEnvironment()) {
     fs::writeFileAtomic(work + "/run.bat", text);
-    const std::string log = work + "/../output.log";
+    const std::string log = work + "/output.log";
     const pid_t pid = startRunner(work, searchPath, nullptr, log);
     if (pid < 0)
         return {};
