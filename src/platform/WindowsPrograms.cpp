@@ -144,7 +144,7 @@ WineDrives readWineDrives(const std::string& prefix) {
         const bool lower = letter >= 'a' && letter <= 'z';
         if (!lower && !(letter >= 'A' && letter <= 'Z'))
             continue;
-        const std::string target = resolved(devices + "/" + name);
+        const std::string target = resolved(inFolder(devices, name));
         if (target.empty() || !fs::dirExists(target))
             continue;
         result.drives.emplace_back(lower ? static_cast<char>(letter - 'a' + 'A') : letter, target);

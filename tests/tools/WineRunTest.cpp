@@ -62,6 +62,7 @@ pid_t startRunner(const std::string& work, const std::string& searchPath, const 
     }
     env.push_back("PATH=" + searchPath);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
