@@ -47,8 +47,13 @@ hyperfine --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
     -n pty "script -qec '$runner -C $work $work/bench.bat' /dev/null"
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
+# The CPU time (user + system, of the runner, wine and the programs) is also
+# printed: on a busy machine it is the steadier figure.
 awk -F, '
-    $1 == "file" { file = $4; fileMin = $7 }
-    $1 == "pty" { pty = $4; ptyMin = $7 }
-    END { printf "pty / file: median %.2f, fastest %.2f (goal <= 1.1)\n", pty / file, ptyMin / fileMin }
+    $1 == "file" { file = $4; fileMin = $7; fileCpu = $5 + $6 }
+    $1 == "pty" { pty = $4; ptyMin = $7; ptyCpu = $5 + $6 }
+    END {
+        printf "pty / file: median %.2f, fastest %.2f, CPU %.2f (goal <= 1.1)\n",
+            pty / file, ptyMin / fileMin, ptyCpu / fileCpu
+    }
 ' "$work/times.csv"
