@@ -21,5 +21,7 @@ echo "== version control copies" >&2
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
 echo "== batch runner" >&2
 "$here/runner-overhead.sh" "$build/bin/vesk-batch" 200 5 "$out/runner.json" >&2
+echo "== batch runner, Windows programs under wine: pty against file" >&2
+"$here/wine-pty.sh" "$build/bin/vesk-batch" 5 "$out/wine.json" >&2
 
 python3 "$here/table.py" "$out"

@@ -2,7 +2,8 @@
 """Prints one table of every benchmark's results against its baseline.
 
 Usage: table.py folder, with the Google Benchmark JSON files (run with
---benchmark_repetitions) and runner.json (hyperfine) that run-all.sh wrote.
+--benchmark_repetitions) and runner.json and wine.json (hyperfine) that
+run-all.sh wrote.
 Ratio is the median of the measure over the median of its baseline; min,
 median and max are the measure's own, over its runs."""
 import json
@@ -46,6 +47,8 @@ ROWS = [
      ("read + write + sync", ("window", "PlainReadWrite15MB", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
+    ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),
+     ("same, output to a file", ("wine", "file", "time")), 1.1),
 ]
 
 
@@ -70,6 +73,11 @@ def load(folder):
         with open(path) as f:
             for r in json.load(f)["results"]:
                 runs[("runner", r["command"], "time")] = r["times"]
+    path = os.path.join(folder, "wine.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            for r in json.load(f)["results"]:
+                runs[("wine", r["command"], "time")] = r["times"]
     return runs
 
 

@@ -9,6 +9,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/TextCase.h"
+#include "platform/WindowsPrograms.h"
 
 namespace vesk::platform {
 
@@ -33,13 +34,10 @@ bool endsWithExe(const std::string& name) {
     return name.size() > 4 && equalIgnoringCase(name.substr(name.size() - 4), ".exe");
 }
 
-// The files of folder named name: the exact spelling first, then, when
-// anyCase, every other spelling in the order the folder lists them.
-std::vector<std::string> spellingsIn(const std::string& folder, const std::string& name,
-                                     bool anyCase) {
+// The files of folder named name in any letter case: the exact spelling
+// first, then every other spelling in sorted order.
+std::vector<std::string> spellingsIn(const std::string& folder, const std::string& name) {
     std::vector<std::string> paths{inFolder(folder, name)};
-    if (!anyCase)
-        return paths;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr)
         return paths;
@@ -56,22 +54,22 @@ std::vector<std::string> spellingsIn(const std::string& folder, const std::strin
     return paths;
 }
 
-// Tries one candidate path. A Windows program without wine is remembered in
-// lookup.needsWine (the first one seen) and passed over.
-bool tryCandidate(const std::string& path, const std::string& searchPath,
+// Tries one candidate path. A Windows program that cannot run here is
+// remembered in lookup.windowsProblem (the first one seen) and passed over.
+bool tryCandidate(const std::string& path, const std::string& folder, const std::string& searchPath,
                   BatchProgramLookup& lookup) {
     if (!fs::fileExists(path))
         return false;
     // The file is known to exist: its first bytes and its mode are all that
     // is left to ask, without a second and third look-up of the path.
     if (firstBytes(path, 2) == "MZ") {
-        std::string wine = findExecutable("wine", {}, searchPath);
-        if (wine.empty()) {
-            if (lookup.needsWine.empty())
-                lookup.needsWine = path;
+        std::string problem = windowsProgramProblem(path, searchPath, folder);
+        if (!problem.empty()) {
+            if (lookup.windowsProblem.empty())
+                lookup.windowsProblem = std::move(problem);
             return false;
         }
-        lookup.program = FoundProgram{path, std::move(wine)};
+        lookup.program = FoundProgram{path, findWine(folder, searchPath)};
         return true;
     }
     if (::access(path.c_str(), X_OK) != 0)
@@ -145,24 +143,25 @@ BatchProgramLookup findBatchProgram(const std::string& name, const std::string& 
     if (name.empty())
         return lookup;
     if (hasSlash(name)) {
-        tryCandidate(inFolder(folder, name), searchPath, lookup);
+        tryCandidate(inFolder(folder, name), folder, searchPath, lookup);
         return lookup;
     }
-    const bool exe = endsWithExe(name);
-    for (const std::string& path : spellingsIn(folder, name, exe)) {
-        if (tryCandidate(path, searchPath, lookup))
-            return lookup;
-    }
-    for (const std::string& dir : pathFolders(searchPath)) {
-        if (tryCandidate(inFolder(inFolder(folder, dir), name), searchPath, lookup))
-            return lookup;
-    }
-    if (exe) {
-        for (const std::string& path : spellingsIn(folder, name.substr(0, name.size() - 4), true)) {
-            if (tryCandidate(path, searchPath, lookup))
-                return lookup;
+    const auto tryAll = [&](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            if (tryCandidate(path, folder, searchPath, lookup))
+                return true;
         }
+        return false;
+    };
+    const bool exe = endsWithExe(name);
+    if (tryAll(spellingsIn(folder, name)) || (!exe && tryAll(spellingsIn(folder, name + ".exe"))))
+        return lookup;
+    for (const std::string& dir : pathFolders(searchPath)) {
+        if (tryCandidate(inFolder(inFolder(folder, dir), name), folder, searchPath, lookup))
+            return lookup;
     }
+    if (exe)
+        tryAll(spellingsIn(folder, name.substr(0, name.size() - 4)));
     return lookup;
 }
 

@@ -37,22 +37,25 @@ struct FoundProgram {
     std::string wine;  // the wine that runs it when it is a Windows program; empty: runs natively
 };
 
-// What the lookup of a batch program gives: the program, or the Windows
-// program that was found but cannot run because there is no wine.
+// What the lookup of a batch program gives: the program, or, when none can
+// run, why the Windows program that was found cannot (see
+// windowsProgramProblem()).
 struct BatchProgramLookup {
     std::optional<FoundProgram> program;
-    std::string needsWine;  // set only when program is not
+    std::string windowsProblem;  // set only when program is not
 };
 
-// Finds the program a batch line names. A name with a folder part is taken
-// relative to the working folder. A bare name is looked for as written in
-// the working folder, then on searchPath; in the working folder a name
-// ending in ".exe" matches whatever the letter case of the file's name, the
-// exact spelling first. When that finds no usable program, a "name.exe" falls
-// back to "name" in the working folder only (again in any letter case), so
-// that native builds of the tools answer to their Windows names without an
-// unrelated program of that name on PATH ever running. A Windows program is
-// usable when wine is on searchPath, a native one when it is executable.
+// Finds the program a batch line names, as the Windows command interpreter
+// would. A name with a folder part is taken relative to the working folder.
+// A bare name is looked for in the working folder in any letter case (the
+// exact spelling first), then, when it does not end in ".exe", as
+// "name.exe" there, again in any letter case; then as written on
+// searchPath, whose entries that are not absolute are taken relative to the
+// working folder. When that finds no usable program, a "name.exe" falls
+// back to "name" in the working folder only, so that native builds of the
+// tools answer to their Windows names without an unrelated program of that
+// name on PATH ever running. A Windows program is usable when wine is found
+// (see findWine()) and can run it, a native one when it is executable.
 BatchProgramLookup findBatchProgram(const std::string& name, const std::string& folder,
                                     const std::string& searchPath);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/ProgramLookup.h"
+#include "platform/WindowsPrograms.h"
 #include "tools/BatchText.h"
 
 namespace vesk::tools {
@@ -282,8 +284,8 @@ void BatchRunner::runProgram(std::string_view line) {
     const platform::BatchProgramLookup lookup =
         platform::findBatchProgram(words.front(), folder_, searchPath_);
     const auto& found = lookup.program;
-    if (!found && !lookup.needsWine.empty()) {
-        out_ << "wine is needed to run " << lookup.needsWine << '\n';
+    if (!found && !lookup.windowsProblem.empty()) {
+        out_ << lookup.windowsProblem << '\n';
         record(line, {ExitStatus::Kind::NotStarted, 0});
         return;
     }
@@ -293,13 +295,40 @@ void BatchRunner::runProgram(std::string_view line) {
         return;
     }
     words.front() = found->path;
-    if (!found->wine.empty())
+    ChildOptions child;
+    platform::WineCrashWatch crashes;
+    if (!found->wine.empty()) {
+        // Wine gives a program whose output or input is a terminal a console
+        // of its own, which redraws every character: pipes are many times
+        // faster. The compile tools read no input.
+        // Its own debugging output and debugger would bury the tool's lines.
+        child.pipeOutput = true;
+        child.noTerminalInput = true;
+        child.watchErrors = [&crashes](std::string_view bytes) { crashes.feed(bytes); };
+        for (const char* setting : {"WINEDEBUG=-all", "WINEDLLOVERRIDES=winedbg.exe=d"}) {
+            const std::string name{setting, std::strchr(setting, '=')};
+            if (std::getenv(name.c_str()) == nullptr)
+                child.environment.emplace_back(setting);
+        }
+        const platform::WineDrives drives = platform::readWineDrives(platform::winePrefix());
+        for (size_t i = 1; i < words.size(); ++i)
+            words[i] = platform::windowsArgument(words[i], drives);
         words.insert(words.begin(), found->wine);
+    }
     out_.flush();  // our text comes before the program's own output
     std::string error;
-    const ExitStatus status = runAndWait(words, folder_, error);
+    ExitStatus status = runAndWait(words, folder_, error, child);
     if (status.kind == ExitStatus::Kind::NotStarted) {
         out_ << "Cannot start " << words.front() << ": " << error << '\n';
+    }
+    if (status.kind == ExitStatus::Kind::Exited) {
+        if (const auto exception = crashes.crash(status.code)) {
+            status.kind = ExitStatus::Kind::Crashed;
+            status.exception = *exception;
+            // Wine's own line says a debugger starts; none does.
+            out_ << baseName(found->path) << " crashed: exception " << status.describe().substr(8)
+                 << '\n';
+        }
     }
     record(line, status);
 }

@@ -1,12 +1,19 @@
 #include "tools/ChildProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 namespace vesk::tools {
@@ -94,6 +101,141 @@ void waitUntilEnded(pid_t pid) {
     }
 }
 
+long long nowMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes all of bytes to fd; a reader that has gone away loses them.
+void writeAll(int fd, const char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Our standard output and error are one file (a terminal, a pipe, a log).
+bool outputIsError() {
+    struct stat out {};
+    struct stat err {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0 &&
+           out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
+// A program's output pipes: the ends we read and the ends it writes.
+struct OutputPipes {
+    int read[2] = {-1, -1};  // output, error (-1: the error goes to the first)
+    int write[2] = {-1, -1};
+
+    bool open(bool shared) {
+        for (int i = 0; i < (shared ? 1 : 2); ++i) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0)
+                return false;
+            read[i] = ends[0];
+            write[i] = ends[1];
+            ::fcntl(read[i], F_SETFL, ::fcntl(read[i], F_GETFL) | O_NONBLOCK);
+        }
+        return true;
+    }
+    void closeWriteEnds() {
+        for (int& fd : write) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+    void closeAll() {
+        closeWriteEnds();
+        for (int& fd : read) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+};
+
+// Copies what is waiting in pipe i to our stream; false at its end.
+bool copyWaiting(OutputPipes& pipes, int i, const ChildOptions& options) {
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(pipes.read[i], buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN;
+        if (n == 0)
+            return false;
+        const bool shared = pipes.read[1] < 0;
+        writeAll(i == 0 ? STDOUT_FILENO : STDERR_FILENO, buffer.data(), static_cast<size_t>(n));
+        if (options.watchErrors && (i == 1 || shared))
+            options.watchErrors({buffer.data(), static_cast<size_t>(n)});
+    }
+}
+
+// Copies the program's output as it arrives until the program ends; then
+// what it left in the pipes. Waiting for the pipes' end instead would wait
+// for whatever the program started and left running with them. After a stop
+// signal the program has a short grace, then its whole group is killed.
+void copyUntilEnded(pid_t pid, OutputPipes& pipes, const ChildOptions& options) {
+    // A descriptor that becomes readable when the program ends; without one
+    // (an old kernel) the program is looked at every few milliseconds.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    long long killAt = -1;
+    for (;;) {
+        if (gStopSignal != 0 && killAt < 0)
+            killAt = nowMilliseconds() + kGraceMilliseconds;
+        if (killAt >= 0 && nowMilliseconds() >= killAt) {
+            ::kill(-pid, SIGKILL);
+            killAt = nowMilliseconds() + 60'000;  // once
+        }
+        if (hasEnded(pid, false))
+            break;
+        std::array<pollfd, 3> watched{
+            {{pipes.read[0], POLLIN, 0}, {pipes.read[1], POLLIN, 0}, {ended, POLLIN, 0}}};
+        const int timeout = ended < 0 || killAt >= 0 ? 20 : -1;
+        if (::poll(watched.data(), watched.size(), timeout) < 0)
+            continue;  // a signal: looked at on the next round
+        for (int i = 0; i < 2; ++i) {
+            if (watched[static_cast<size_t>(i)].revents != 0 && !copyWaiting(pipes, i, options)) {
+                ::close(pipes.read[i]);
+                pipes.read[i] = -1;
+            }
+        }
+    }
+    if (ended >= 0)
+        ::close(ended);
+    for (int i = 0; i < 2; ++i) {
+        if (pipes.read[i] >= 0)
+            copyWaiting(pipes, i, options);
+    }
+}
+
+// Our environment with the entries of extra set over it.
+std::vector<char*> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<char*> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry{*e};
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || (x.size() > name.size() &&
+                                    x.compare(0, name.size(), name) == 0 && x[name.size()] == '=');
+        if (!replaced)
+            entries.push_back(*e);
+    }
+    for (const std::string& x : extra)
+        entries.push_back(const_cast<char*>(x.c_str()));
+    entries.push_back(nullptr);
+    return entries;
+}
+
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -102,6 +244,11 @@ std::string ExitStatus::describe() const {
             return "exit " + std::to_string(code);
         case Kind::Signalled:
             return "signal " + std::to_string(code);
+        case Kind::Crashed: {
+            char text[32];
+            std::snprintf(text, sizeof text, "crashed 0x%08" PRIX32, exception);
+            return text;
+        }
         case Kind::NotFound:
             return "not found";
         case Kind::NotStarted:
@@ -111,7 +258,7 @@ std::string ExitStatus::describe() const {
 }
 
 ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& folder,
-                      std::string& error) {
+                      std::string& error, const ChildOptions& options) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -126,10 +273,26 @@ ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& f
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // The terminal is handed over before the program's input may be
+    // replaced: the hand-over acts on that descriptor.
     const bool handTerminal = holdTerminal();
     if (handTerminal)
         posix_spawn_file_actions_addtcsetpgrp_np(&actions, STDIN_FILENO);
+    OutputPipes pipes;
+    if (options.pipeOutput) {
+        if (!pipes.open(outputIsError())) {
+            error = std::strerror(errno);
+            pipes.closeAll();
+            posix_spawn_file_actions_destroy(&actions);
+            return {ExitStatus::Kind::NotStarted, 0};
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipes.write[0], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(
+            &actions, pipes.write[1] >= 0 ? pipes.write[1] : pipes.write[0], STDERR_FILENO);
+    }
+    if (options.noTerminalInput && ::isatty(STDIN_FILENO) == 1)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     // The stop signals stay blocked until the child's group is recorded, so
     // that none comes between its start and the handler knowing of it; the
@@ -144,20 +307,30 @@ ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& f
     posix_spawnattr_setsigmask(&attributes, &usual);
 
     pid_t pid = 0;
-    const int failure = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    std::vector<char*> environment;
+    if (!options.environment.empty())
+        environment = environmentWith(options.environment);
+    const int failure = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(),
+                                      environment.empty() ? environ : environment.data());
+    pipes.closeWriteEnds();
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failure == 0)
         gRunningGroup = pid;
     ::sigprocmask(SIG_SETMASK, &usual, nullptr);
     if (failure != 0) {
+        pipes.closeAll();
         if (handTerminal)
             takeBackTerminal();
         error = std::strerror(failure);
         return {ExitStatus::Kind::NotStarted, 0};
     }
 
-    waitUntilEnded(pid);
+    if (options.pipeOutput)
+        copyUntilEnded(pid, pipes, options);
+    else
+        waitUntilEnded(pid);
+    pipes.closeAll();
     ::sigprocmask(SIG_BLOCK, &stops, nullptr);
     gRunningGroup = 0;
     if (gStopSignal != 0)

@@ -181,13 +181,37 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
          true,
          "tool.exe x",
          nullptr,
-         "wine is needed to run {work}/tool.exe\n"},
+         "tool.exe is a Windows program; install wine to run it\n"},
         {"Windows program in any case without wine",
          {},
          true,
          "TOOL.EXE x",
          nullptr,
-         "wine is needed to run {work}/tool.exe\n"},
+         "tool.exe is a Windows program; install wine to run it\n"},
+        {"a bare name finds name.exe in the working folder",
+         {"bin/wine"},
+         true,
+         "TOOL x",
+         "bin",
+         "{work}|wine|{work}/tool.exe|x"},
+        {"a bare name: the program itself first",
+         {"work/Tool", "bin/wine"},
+         true,
+         "tool x",
+         "work",
+         "{work}|Tool|x"},
+        {"a bare name before PATH",
+         {"work/TOOL.exe", "bin/tool"},
+         false,
+         "tool x",
+         "work",
+         "{work}|TOOL.exe|x"},
+        {"a bare name.exe is looked for in the working folder only",
+         {"bin/tool.exe"},
+         false,
+         "tool x",
+         nullptr,
+         "Cannot find the program tool in {work} or on PATH\n"},
     };
     for (const auto& c : cases) {
         Sandbox box;
@@ -216,6 +240,22 @@ TEST(BatchRunnerTest, ProgramsAreFoundInTheWorkingFolderThenOnPath) {
             << c.name;
         EXPECT_EQ(total, 1u) << c.name;
     }
+}
+
+TEST(BatchRunnerTest, RelativePathEntriesAreTakenFromTheFolderTheLineRunsIn) {
+    Sandbox box;
+    box.tmp.mkdir("work/sub/tools");
+    test::installStubTool(box.tmp / "work/sub/tools", "wine");
+    test::installStubTool(box.tmp / "work/sub/tools", "native");
+    box.tmp.write("work/sub/tool.exe", "MZ\x90");
+    std::istringstream none;
+    std::ostringstream out;
+    BatchRunner runner(box.work, "tools", out, none, false);
+    EXPECT_EQ(runner.run("CD sub\r\ntool.exe x\r\nnative y\r\n"), 0) << out.str();
+    EXPECT_EQ(test::stubCalls(box.tmp / "work/sub/tools"),
+              expand(std::vector<std::string>{"{work}/sub|wine|{work}/sub/tool.exe|x",
+                                              "{work}/sub|native|y"},
+                     box.work));
 }
 
 TEST(BatchRunnerTest, FailuresAreReportedAndTheRunGoesOnToTheSummary) {
