@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -168,11 +169,25 @@ constexpr const char* kMigrations[] = {
     " name TEXT NOT NULL,"
     " value TEXT NOT NULL,"
     " PRIMARY KEY(run, row));",
-    // 1 to 2: the map's version, the .bsp produced, and the runs of one map
+    // 1 to 2: the map's version, the .bsp produced, each tool's time kept
+    // with the run (so that the list reads no steps), and the runs of one map
     // found without reading them all.
     "ALTER TABLE runs ADD COLUMN version INTEGER;"
     "ALTER TABLE runs ADD COLUMN bsp_size INTEGER;"
     "ALTER TABLE runs ADD COLUMN bsp_stamp INTEGER;"
+    "ALTER TABLE runs ADD COLUMN csg_ms INTEGER;"
+    "ALTER TABLE runs ADD COLUMN bsp_ms INTEGER;"
+    "ALTER TABLE runs ADD COLUMN vis_ms INTEGER;"
+    "ALTER TABLE runs ADD COLUMN rad_ms INTEGER;"
+    "UPDATE runs SET"
+    " csg_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 0"
+    "  AND start_ms >= 0),"
+    " bsp_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 1"
+    "  AND start_ms >= 0),"
+    " vis_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 2"
+    "  AND start_ms >= 0),"
+    " rad_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 3"
+    "  AND start_ms >= 0);"
     "CREATE INDEX runs_by_map ON runs(map, started);"
     "CREATE INDEX runs_by_start ON runs(started);",
 };
@@ -227,6 +242,17 @@ std::optional<std::string> decompress(const std::string& bytes) {
     if (rc != Z_STREAM_END)
         return std::nullopt;
     return out;
+}
+
+// Each tool's time: the sum of its steps that ran; none when none did.
+std::array<std::optional<std::int64_t>, kToolCount> toolTimes(const std::vector<Step>& steps) {
+    std::array<std::optional<std::int64_t>, kToolCount> times;
+    for (const Step& step : steps) {
+        if (step.tool >= 0 && step.tool < kToolCount && step.startMs >= 0)
+            times[static_cast<size_t>(step.tool)] =
+                times[static_cast<size_t>(step.tool)].value_or(0) + step.durationMs;
+    }
+    return times;
 }
 
 }  // namespace
@@ -319,8 +345,8 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
         Transaction transaction(db_);
         Statement insert(db_,
                          "INSERT INTO runs(started, map, batch, outcome, failed_step, total_ms,"
-                         " log_bytes, version, bsp_size, bsp_stamp)"
-                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+                         " log_bytes, version, bsp_size, bsp_stamp, csg_ms, bsp_ms, vis_ms, rad_ms)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
         insert.bind(1, run.startedMs)
             .bind(2, run.map)
             .bind(3, run.batch)
@@ -331,6 +357,9 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
             .bind(8, run.version)
             .bind(9, run.bspSize)
             .bind(10, run.bspStamp);
+        const auto times = toolTimes(run.steps);
+        for (int t = 0; t < kToolCount; ++t)
+            insert.bind(11 + t, times[static_cast<size_t>(t)]);
         insert.run();
         id = sqlite3_last_insert_rowid(db_);
 
@@ -401,15 +430,11 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
 std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
                                          std::size_t limit) const {
     std::string sql =
-        "SELECT r.id, r.started, r.map, r.version, r.outcome, r.failed_step, r.total_ms,"
-        " sum(CASE WHEN s.tool = 0 AND s.start_ms >= 0 THEN s.duration_ms END),"
-        " sum(CASE WHEN s.tool = 1 AND s.start_ms >= 0 THEN s.duration_ms END),"
-        " sum(CASE WHEN s.tool = 2 AND s.start_ms >= 0 THEN s.duration_ms END),"
-        " sum(CASE WHEN s.tool = 3 AND s.start_ms >= 0 THEN s.duration_ms END)"
-        " FROM runs r LEFT JOIN steps s ON s.run = r.id";
+        "SELECT id, started, map, version, outcome, failed_step, total_ms,"
+        " csg_ms, bsp_ms, vis_ms, rad_ms FROM runs";
     if (map)
-        sql += " WHERE r.map = ?2";
-    sql += " GROUP BY r.id ORDER BY r.started DESC, r.id DESC LIMIT ?1";
+        sql += " WHERE map = ?2";
+    sql += " ORDER BY started DESC, id DESC LIMIT ?1";
     Statement query(db_, sql.c_str());
     query.bind(1, limit > static_cast<std::size_t>(INT64_MAX) ? std::int64_t{-1}
                                                               : static_cast<std::int64_t>(limit));
