@@ -1,6 +1,7 @@
 #include "app/CompileHistory.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,7 +30,15 @@ CompileHistory::CompileHistory(core::Session& session, std::function<void()> com
     : QObject(parent), session_(session), compile_(std::move(compile)) {}
 
 CompileHistory::~CompileHistory() {
+    // What is queued is written first; nothing is reported after this.
+    recorder_.reset();
     delete window_.data();
+}
+
+void CompileHistory::waitForRecords() {
+    if (recorder_)
+        recorder_->wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 HistoryWindow* CompileHistory::window() const {
@@ -124,17 +133,23 @@ void CompileHistory::runFinished() {
     // The console's clock starts with the run, as this one does.
     history::takeResult(run, console_->model(), session_.toolNames, 0, clock_.elapsed());
     history::takeBsp(run, run.map);
-    const std::string log = platform::fs::readFile(logPath_).value_or(std::string{});
-    history::Repository* repo = repository();
-    if (repo == nullptr)
+    std::string log = platform::fs::readFile(logPath_).value_or(std::string{});
+    // The history is opened here, so that a damaged file is reported once.
+    if (repository() == nullptr)
         return;
-    try {
-        repo->add(run, log);
-    } catch (const std::exception& e) {
-        warn(e.what());
-        return;
-    }
-    if (window_)
+    if (!recorder_)
+        recorder_ = std::make_unique<history::Recorder>(session_.programDir);
+    recorder_->record(std::move(run), std::move(log),
+                      [this](std::int64_t, const std::string& error) {
+                          QMetaObject::invokeMethod(
+                              this, [this, error] { recorded(error); }, Qt::QueuedConnection);
+                      });
+}
+
+void CompileHistory::recorded(const std::string& error) {
+    if (!error.empty())
+        warn(error);
+    else if (window_)
         window_->reload();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "history/Recorder.h"
 #include "history/Repository.h"
 
 class QCheckBox;
@@ -48,10 +49,13 @@ public:
     // The history, opened on first use; nullptr (and a message) when it
     // cannot be.
     history::Repository* repository();
+    // Returns once the runs that have ended are in the history.
+    void waitForRecords();
 
 private:
     void runStarted();
     void runFinished();
+    void recorded(const std::string& error);
     void warn(const std::string& text);
     void remember(bool on);
     std::string stateFile() const;
@@ -59,6 +63,9 @@ private:
     core::Session& session_;
     std::function<void()> compile_;
     std::unique_ptr<history::Repository> repository_;
+    // Writes the runs on a thread of its own: the end of a run never waits
+    // on the disk.
+    std::unique_ptr<history::Recorder> recorder_;
     QPointer<CompileConsole> console_;
     QPointer<HistoryWindow> window_;
     QCheckBox* takeVersion_ = nullptr;

@@ -387,13 +387,16 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
 
         // What the limits no longer keep: beyond the newest runs, and the
         // oldest logs beyond the size. The new run always stays.
+        // The new run counts first, wherever its start puts it.
         Statement newest(db_, "SELECT id, log_bytes FROM runs ORDER BY started DESC, id DESC");
-        std::size_t kept = 0;
-        std::int64_t bytes = 0;
+        std::size_t kept = 1;
+        std::int64_t bytes = static_cast<std::int64_t>(packed.size());
         while (newest.step()) {
             const std::int64_t other = newest.integer(0);
+            if (other == id)
+                continue;
             bytes += newest.integer(1);
-            if (other != id && (kept >= limits_.maxRuns || bytes > limits_.maxLogBytes)) {
+            if (kept >= limits_.maxRuns || bytes > limits_.maxLogBytes) {
                 dropped.push_back(other);
                 continue;
             }

@@ -55,6 +55,7 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             return !console->running();
         }));
+        history().waitForRecords();
     }
     app::CompileHistory& history() { return *window->consoleRuns()->history(); }
     template <class T>

@@ -1,8 +1,10 @@
+#include "history/Recorder.h"
 #include "history/Repository.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -281,6 +283,13 @@ TEST(RepositoryTest, KeepsTheNewestRunsWithinTheLimits) {
         EXPECT_FALSE(repo.log(ids[0]));
         EXPECT_FALSE(tmp.exists("history/" + std::to_string(ids[1]) + ".log.gz"));
         EXPECT_TRUE(tmp.exists("history/" + std::to_string(ids[2]) + ".log.gz"));
+
+        // A run that started before all the others (the clock was set back)
+        // is kept all the same, and the limit still holds.
+        const std::int64_t early = repo.add(makeRun(50, "/maps/a.map"), "early");
+        ASSERT_EQ(repo.count(), 3u);
+        EXPECT_EQ(repo.log(early), "early");
+        EXPECT_FALSE(repo.get(ids[2]));
     }
     {
         // Logs that do not compress: about 10 kB each on disk; 25 kB keep two.
@@ -303,6 +312,45 @@ TEST(RepositoryTest, KeepsTheNewestRunsWithinTheLimits) {
         ASSERT_EQ(repo.count(), 1u);
         EXPECT_EQ(repo.list()[0].id, big);
     }
+}
+
+TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
+    TempDir tmp;
+    std::mutex mutex;
+    std::vector<std::pair<std::int64_t, std::string>> reports;
+    const auto report = [&](std::int64_t id, const std::string& error) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(id, error);
+    };
+    {
+        Recorder recorder(tmp.path() + "/");
+        for (int i = 0; i < 3; ++i)
+            recorder.record(makeRun(i, "/maps/a.map"), "log " + std::to_string(i), report);
+        recorder.wait();
+        ASSERT_EQ(reports.size(), 3u);
+        // Queued last, just before the recorder goes: written all the same.
+        recorder.record(makeRun(3, "/maps/a.map"), "log 3", report);
+    }
+    ASSERT_EQ(reports.size(), 4u);
+    Repository repo(tmp.path() + "/");
+    const auto runs = repo.list();
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(reports[i].second, "");
+        EXPECT_EQ(runs[3 - i].id, reports[i].first);
+        EXPECT_EQ(repo.log(reports[i].first), "log " + std::to_string(i));
+    }
+
+    // A history that cannot be opened: each run says so, none is lost silently.
+    tmp.mkdir("blocked/vesk-history.db");
+    reports.clear();
+    {
+        Recorder recorder(tmp / "blocked/");
+        recorder.record(makeRun(1, "/maps/a.map"), "log", report);
+        recorder.wait();
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].second.find("vesk-history.db"), std::string::npos) << reports[0].second;
 }
 
 TEST(RunTest, ChangedOptionsNameEachDifferenceOnce) {
