@@ -168,7 +168,7 @@ void CompileBoxMap(benchmark::State& state) {
     if (!box.console->model().succeeded())
         state.SkipWithError("the box map did not compile");
 }
-BENCHMARK(CompileBoxMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(CompileBoxMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // What the end of a compile waits for: the run taken from the console and
 // the files, and handed to the recorder's thread.
@@ -187,7 +187,7 @@ void RecordRun(benchmark::State& state) {
     if (box.repo->count() != 1000)
         state.SkipWithError("the history does not hold 1,000 runs");
 }
-BENCHMARK(RecordRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RecordRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The write itself, on the recorder's thread: the run and its compressed log
 // into a history of 1,000 runs, the oldest dropped.
@@ -203,7 +203,7 @@ void WriteRun(benchmark::State& state) {
     if (box.repo->count() != 1000)
         state.SkipWithError("the history does not hold 1,000 runs");
 }
-BENCHMARK(WriteRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // Opening the window: made, shown and drawn once, over the full history
 // (range 1000) or over an empty one (range 0), which is what the window's
@@ -221,7 +221,12 @@ void OpenHistoryWindow(benchmark::State& state) {
         QApplication::processEvents();
     }
 }
-BENCHMARK(OpenHistoryWindow)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenHistoryWindow)
+    ->Arg(1000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 void PlainSelect(benchmark::State& state) {
     Sandbox& box = sandbox();
@@ -244,7 +249,7 @@ void PlainSelect(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     sqlite3_close(db);
 }
-BENCHMARK(PlainSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 }  // namespace
 
