@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QTabWidget>
 #include <memory>
 #include <string>
 
@@ -251,12 +252,69 @@ void PlainSelect(benchmark::State& state) {
 }
 BENCHMARK(PlainSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
+// "history_bench shots <folder>": a picture of the History window over a
+// week of compiles of one map, for the documentation.
+int screenshots(const std::string& folder) {
+    test::TempDir tmp;
+    history::Repository repo(tmp.path() + "/");
+    const std::string map = "/home/mapper/maps/castle.map";
+    const std::int64_t start = 1'765'000'000'000;
+    const char* log =
+        "Running /home/mapper/tools/vesk.bat in /home/mapper/tools\n\n"
+        "/home/mapper/tools>qcsg.exe /home/mapper/maps/castle\n"
+        "qcsg v1.0\nBuildTree: 0...1...2...3...4...5...6...7...8...9...10 (1.20 seconds)\n"
+        "Warning: texture 'AAATRIGGER' is not in any wad\n\n"
+        "/home/mapper/tools>qbsp2.exe /home/mapper/maps/castle\n"
+        "qbsp2 v1.0\nFloodPortals: 0...1...2...3...4...5...6...7...8...9...10 (3.40 seconds)\n\n"
+        "/home/mapper/tools>vis.exe /home/mapper/maps/castle\n"
+        "vis v1.0\nBasePortalVis: 0...1...2...3...4...5...6...7...8...9...10 (21.0 seconds)\n\n"
+        "/home/mapper/tools>qrad.exe -bounce 4 /home/mapper/maps/castle\n"
+        "qrad v1.0\nError: exceeded MAX_PATCHES\n\n"
+        "6 command(s), 1 failed, 2 skipped.\n";
+    for (int i = 0; i < 18; ++i) {
+        history::Run run;
+        run.startedMs = start + i * 3'600'000LL * 5;
+        run.map = map;
+        run.version = i + 3;
+        run.batch = "qcsg.exe castle\r\n";
+        run.options = {{0, "[qcsg] glview", "0"},
+                       {49, "[qrad] bounce", i < 12 ? "8" : "4"},
+                       {50, "[qrad] chop", i % 6 == 5 ? "32" : "64"}};
+        const bool failed = i == 9 || i == 17;
+        const std::int64_t vis = 14'000 + i * 900 + (i % 4) * 1500;
+        const std::int64_t rad = failed ? 2'000 : 30'000 + (i % 5) * 4000 - (i > 12 ? 9000 : 0);
+        run.steps = {{"qcsg.exe", "qcsg.exe castle", "done", "exit 0", 0, 1200 + i * 20, 0},
+                     {"qbsp2.exe", "qbsp2.exe castle", "done", "exit 0", 1300, 3400 + i * 50, 1},
+                     {"vis.exe", "vis.exe castle", "done", "exit 0", 4800, vis, 2},
+                     {"qrad.exe", "qrad.exe -bounce 4 castle", failed ? "failed" : "done",
+                      failed ? "exit 1" : "exit 0", 4800 + vis, rad, 3},
+                     {"COPY", "COPY castle.bsp maps", failed ? "skipped" : "done", "", -1, 0, -1}};
+        run.outcome = failed ? history::Outcome::Failed : history::Outcome::Success;
+        run.failedStep = failed ? 3 : -1;
+        run.totalMs = 4800 + vis + rad;
+        repo.add(run, log);
+    }
+    app::HistoryWindow::Actions actions;
+    actions.currentMap = [map] { return map; };
+    app::HistoryWindow window(repo, actions);
+    window.resize(1100, 760);
+    window.show();
+    window.selectRun(repo.list()[0].id);
+    for (auto* tabs : window.findChildren<QTabWidget*>())
+        tabs->setCurrentIndex(2);
+    QApplication::processEvents();
+    window.grab().save(QString::fromStdString(folder + "/history-window.png"));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && std::string{argv[1]} == "shots")
+        return screenshots(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

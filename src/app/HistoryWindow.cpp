@@ -152,8 +152,14 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    table_->horizontalHeader()->setSectionResizeMode(Map, QHeaderView::Stretch);
-    table_->horizontalHeader()->resizeSection(Date, 150);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(Map, QHeaderView::Stretch);
+    const int digit = fontMetrics().horizontalAdvance('0');
+    header->resizeSection(Date, digit * 21);
+    header->resizeSection(Version, digit * 8);
+    header->resizeSection(Result, digit * 16);
+    for (int column = Total; column < kColumnCount; ++column)
+        header->resizeSection(column, digit * 11);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const auto& runs = model_->runs();
@@ -217,6 +223,7 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(table_, 3);
     topLayout->addWidget(chartView, 2);
+    chartView->setMinimumWidth(360);
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +232,8 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(top);
     split->addWidget(bottom);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(onlyThisMap_);
@@ -449,6 +458,7 @@ void HistoryWindow::drawChart(const std::string& map) {
     failures->attachAxis(x);
     failures->attachAxis(y);
     y->setRange(0, top * 1.1);
+    y->applyNiceNumbers();
 }
 
 void HistoryWindow::act(const std::function<void(const history::Run&)>& action) {
