@@ -54,9 +54,9 @@ QString fileName(const std::string& path) {
 QColor colourOf(console::LineKind kind) {
     switch (kind) {
         case console::LineKind::Warning:
-            return QColor(0xb0, 0x6a, 0x00);
+            return {0xb0, 0x6a, 0x00};
         case console::LineKind::Error:
-            return QColor(0xc0, 0x00, 0x00);
+            return {0xc0, 0x00, 0x00};
         case console::LineKind::Plain:
             break;
     }
@@ -101,7 +101,7 @@ public:
             r.outcome != history::Outcome::Success)
             return QColor(0xc0, 0x00, 0x00);
         if (role == Qt::TextAlignmentRole && column >= Version)
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            return {Qt::AlignRight | Qt::AlignVCenter};
         if (role != Qt::DisplayRole)
             return {};
         switch (column) {

@@ -126,8 +126,7 @@ void takeResult(Run& run, const console::RunModel& model, const core::ToolNames&
     run.steps.clear();
     run.failedStep = -1;
     const auto& rows = model.steps();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const console::StepRow& r = rows[i];
+    for (const console::StepRow& r : rows) {
         Step step;
         step.name = r.name;
         step.line = r.line;

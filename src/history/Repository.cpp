@@ -390,7 +390,7 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
         // The new run counts first, wherever its start puts it.
         Statement newest(db_, "SELECT id, log_bytes FROM runs ORDER BY started DESC, id DESC");
         std::size_t kept = 1;
-        std::int64_t bytes = static_cast<std::int64_t>(packed.size());
+        auto bytes = static_cast<std::int64_t>(packed.size());
         while (newest.step()) {
             const std::int64_t other = newest.integer(0);
             if (other == id)

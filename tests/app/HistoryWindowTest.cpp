@@ -125,9 +125,9 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
     ASSERT_NE(changes, nullptr);
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < changes->rowCount(); ++r) {
-        rows.push_back({});
+        std::vector<std::string>& row = rows.emplace_back();
         for (int c = 0; c < 3; ++c)
-            rows.back().push_back(changes->item(r, c)->text().toStdString());
+            row.emplace_back(changes->item(r, c)->text().toStdString());
     }
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"[qcsg] v", "0", "1"},
                                                            {"[qrad] bounce", "8", "3"}}));
@@ -164,7 +164,7 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
         history::changedOptions(firstOptions, history::captureOptions(window->session())).empty());
 
     // "Save as settings…" stores them through the name window.
-    dialogs.nameAnswers.push_back("good light");
+    dialogs.nameAnswers.emplace_back("good light");
     window->setText(controls::edBounce, "99");
     historyButton("Save as settings\u2026")->click();
     EXPECT_NE(tmp.read("program/good light.stg").find("bounce=8"), std::string::npos)

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
-#include "VersionFixture.h"
+
+#include <array>
+
+#include "FakeSession.h"
+#include "TempDir.h"
+#include "versions/VersionStore.h"
 
 #include "console/RunEvents.h"
 #include "platform/FileSystem.h"
@@ -13,7 +20,37 @@ namespace vesk::test {
 namespace {
 
 using namespace history;
-using Capture = VersionFixture;
+
+// A session over a sandbox: the program's folder prog/ with its version store
+// prog/vc, and the map maps/castle.map.
+class Capture : public ::testing::Test, protected FakeSession {
+protected:
+    static constexpr std::int64_t kBaseSeconds = 1'700'000'000;
+
+    Capture() {
+        session.programDir = tmp / "prog/";
+        tmp.mkdir("prog/vc");
+        tmp.mkdir("maps");
+    }
+    static void setStamp(const std::string& path, std::int64_t seconds) {
+        const std::array<timespec, 2> times{timespec{seconds, 0}, timespec{seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times.data(), 0), 0) << path;
+    }
+    std::string mapPath(const std::string& name = "castle.map") const {
+        return tmp / ("maps/" + name);
+    }
+    void writeMap(const std::string& name, const std::string& content) {
+        tmp.write("maps/" + name, content);
+        setStamp(mapPath(name), kBaseSeconds);
+    }
+    // Writes version file of castle's folder in the store with a stamp.
+    void storeVersion(const std::string& file, std::int64_t seconds) {
+        tmp.write("prog/vc/castle/" + file, "stored");
+        setStamp(tmp / ("prog/vc/castle/" + file), seconds);
+    }
+
+    TempDir tmp;
+};
 
 // The window's options written by "Save as settings…" and by "Store" are
 // the same file, byte for byte.
@@ -74,8 +111,7 @@ TEST_F(Capture, TheMapsVersionIsTheNewestCopyNotOlderThanTheMap) {
         tmp.mkdir("prog/vc/castle");
         for (const auto& [number, stamp] : c.copies) {
             const std::string file = "castle" + versions::VersionStore::numberText(number) + ".map";
-            storeFile(file);
-            setStamp(tmp / storePath(file), stamp);
+            storeVersion(file, stamp);
         }
         EXPECT_EQ(mapVersion(session, mapPath()), c.version);
     }

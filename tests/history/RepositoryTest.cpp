@@ -273,6 +273,7 @@ TEST(RepositoryTest, KeepsTheNewestRunsWithinTheLimits) {
     {
         Repository repo(tmp.path() + "/", Limits{3, 1 << 30});
         std::vector<std::int64_t> ids;
+        ids.reserve(5);
         for (int i = 0; i < 5; ++i)
             ids.push_back(repo.add(makeRun(100 + i, "/maps/a.map"), "log"));
         const auto kept = repo.list();
