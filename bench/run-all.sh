@@ -19,6 +19,8 @@ echo "== window: idle CPU per second, open and save through the window" >&2
 echo "== version control copies" >&2
 "$build/bin/version_bench" --benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json \
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
+echo "== compile history: recording a run, opening the window" >&2
+"$build/bin/history_bench" $reps --benchmark_out="$out/history.json" >&2
 echo "== batch runner" >&2
 "$here/runner-overhead.sh" "$build/bin/vesk-batch" 200 5 "$out/runner.json" >&2
 echo "== batch runner, Windows programs under wine: pty against file" >&2

@@ -45,6 +45,14 @@ ROWS = [
      ("idle window, empty batch page, focused", ("window", "IdleBatchPage/0/1", "time")), None),
     ("open + save 15 MB batch (window)", ("window", "WindowOpenSave15MB", "time"),
      ("read + write + sync", ("window", "PlainReadWrite15MB", "time")), None),
+    ("record a run: what the end of a compile waits for", ("history", "RecordRun", "time"),
+     ("compile of the box map, stub tools, console", ("history", "CompileBoxMap", "time")), 0.02),
+    ("record a run: the write, on its own thread", ("history", "WriteRun", "time"),
+     ("compile of the box map, stub tools, console", ("history", "CompileBoxMap", "time")), None),
+    ("open the History window, 1,000 runs", ("history", "OpenHistoryWindow/1000", "time"),
+     ("one plain SELECT of the 1,000 rows", ("history", "PlainSelect", "time")), 10.0),
+    ("open the History window, 1,000 runs", ("history", "OpenHistoryWindow/1000", "time"),
+     ("the same window over no runs", ("history", "OpenHistoryWindow/0", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
     ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),
@@ -54,7 +62,7 @@ ROWS = [
 
 def load(folder):
     runs = {}
-    for kind in ("state_file", "version", "editor", "window"):
+    for kind in ("state_file", "version", "editor", "window", "history"):
         path = os.path.join(folder, kind + ".json")
         if not os.path.exists(path):
             continue
@@ -117,10 +125,13 @@ def main():
             base = find(runs, baseline[1])
             if base:
                 base_median = statistics.median(base)
-                ratio = "%.2fx" % (median / base_median) if base_median > 0 else "-"
+                ratio = "-"
+                if base_median > 0:
+                    r = median / base_median
+                    ratio = "%.2fx" % r if r >= 0.1 else "%.4fx" % r
         met = ""
         if goal is not None and ratio not in ("-",):
-            met = ("<= %.1fx " % goal) + ("met" if median / base_median <= goal else "MISSED")
+            met = ("<= %.1fx " % goal if goal >= 0.1 else "<= %.2fx " % goal) + ("met" if median / base_median <= goal else "MISSED")
         lines.append((label, baseline[0] if baseline else "-", ratio, met, fmt(min(values)),
                       fmt(median), fmt(max(values)), fmt(base_median), str(len(values))))
     widths = [max(len(str(row[i])) for row in [header] + lines) for i in range(len(header))]

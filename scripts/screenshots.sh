@@ -47,4 +47,8 @@ for page in params-a params-b bat; do
     sleep 0.7
     shot "page-$page"
 done
+# The History window over a week of compiles (drawn offscreen).
+if [ -x "$build/bin/history_bench" ]; then
+    QT_QPA_PLATFORM=offscreen "$build/bin/history_bench" shots "$out"
+fi
 echo "screenshots in $out/"

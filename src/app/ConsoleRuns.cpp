@@ -1,10 +1,12 @@
 #include "app/ConsoleRuns.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMessageBox>
 #include <QWidget>
 
 #include "app/CompileConsole.h"
+#include "app/CompileHistory.h"
 #include "app/QtServices.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
@@ -26,6 +28,10 @@ ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* ow
     compileButton->addAction(terminal_);
     compileButton->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(terminal_, &QAction::triggered, this, [this](bool on) { setTerminalMode(on); });
+    history_ = std::make_unique<CompileHistory>(session_, [compileButton] {
+        if (auto* button = qobject_cast<QAbstractButton*>(compileButton))
+            button->click();
+    });
 }
 
 ConsoleRuns::~ConsoleRuns() = default;
@@ -90,6 +96,7 @@ bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
         console_->setStopAtFirstFailure(ini.readBool(kSection, "StopAtFirstFailure", true));
         console_->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
         console_->setRememberHook(std::move(remember));
+        history_->attach(*console_);
     }
     const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
     std::string log = folder;
@@ -99,6 +106,7 @@ bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
     if (console_->running()) {
         showErrorBox(console_.get(), "A compile is still running. Stop it first.");
     } else {
+        history_->beforeRun(batch, mapFile, log);
         console_->start(runner_, batch, folder, log, name);
     }
     console_->show();

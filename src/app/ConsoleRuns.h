@@ -14,6 +14,7 @@ struct Session;
 namespace vesk::app {
 
 class CompileConsole;
+class CompileHistory;
 
 // Where COMPILE runs its batch: in the compile console, or in a terminal
 // window as before. The choice and the console's check boxes are kept in the
@@ -33,6 +34,8 @@ public:
     bool terminalMode() const;
     void setTerminalMode(bool on);
     CompileConsole* console() const { return console_.get(); }
+    // The console's runs as recorded, and the History window.
+    CompileHistory* history() const { return history_.get(); }
 
 private:
     std::string stateFile() const;
@@ -41,6 +44,7 @@ private:
     std::string runner_;
     QWidget* owner_;
     QAction* terminal_;
+    std::unique_ptr<CompileHistory> history_;
     std::unique_ptr<CompileConsole> console_;
 };
 

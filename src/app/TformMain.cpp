@@ -1,6 +1,7 @@
 #include "app/TformMain.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/Bytes.h"
+#include "app/CompileHistory.h"
 #include "app/ConsoleRuns.h"
 #include "app/Pictures.h"
 #include "app/QtServices.h"
@@ -174,6 +176,13 @@ void TformMain::createServices(Environment& environment) {
                                     const std::string& map) {
             return consoleRuns_->run(batch, folder, map);
         };
+        // The version-control list opens the compile history too.
+        auto* versions = find<QWidget>(controls::listFile);
+        auto* history = new QAction("History\u2026", versions);
+        versions->addAction(history);
+        versions->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(history, &QAction::triggered, this,
+                [this] { consoleRuns_->history()->showWindow(); });
     }
 }
 

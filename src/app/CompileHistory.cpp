@@ -1,0 +1,208 @@
+#include "app/CompileHistory.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/CompileConsole.h"
+#include "app/HistoryWindow.h"
+#include "app/QtServices.h"
+#include "core/Session.h"
+#include "history/Capture.h"
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+#include "settings/StoredSettings.h"
+#include "versions/TakeVersion.h"
+
+namespace vesk::app {
+
+namespace {
+
+constexpr const char* kSection = "vesk";
+constexpr const char* kTakeVersionKey = "TakeVersionBeforeCompile";
+
+}  // namespace
+
+CompileHistory::CompileHistory(core::Session& session, std::function<void()> compile,
+                               QObject* parent)
+    : QObject(parent), session_(session), compile_(std::move(compile)) {}
+
+CompileHistory::~CompileHistory() {
+    // What is queued is written first; nothing is reported after this.
+    recorder_.reset();
+    delete window_.data();
+}
+
+void CompileHistory::waitForRecords() {
+    if (recorder_)
+        recorder_->wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+HistoryWindow* CompileHistory::window() const {
+    return window_;
+}
+
+std::string CompileHistory::stateFile() const {
+    return session_.programDir + "vesk.ini";
+}
+
+history::Repository* CompileHistory::repository() {
+    if (repository_)
+        return repository_.get();
+    if (session_.programDir.empty())
+        return nullptr;
+    try {
+        repository_ = std::make_unique<history::Repository>(session_.programDir);
+    } catch (const std::exception& e) {
+        warn(e.what());
+        return nullptr;
+    }
+    if (!repository_->notice().empty())
+        warn(repository_->notice());
+    return repository_.get();
+}
+
+void CompileHistory::attach(CompileConsole& console) {
+    console_ = &console;
+    auto* open = new QPushButton("History\u2026");
+    open->setAccessibleName("History");
+    connect(open, &QPushButton::clicked, this, [this] { showWindow(); });
+    console.addButton(open);
+
+    takeVersion_ = new QCheckBox("Take a version before compiling");
+    if (!session_.programDir.empty())
+        takeVersion_->setChecked(
+            platform::IniFile{stateFile()}.readBool(kSection, kTakeVersionKey, false));
+    connect(takeVersion_, &QCheckBox::toggled, this, [this](bool on) { remember(on); });
+    console.addCheckBox(takeVersion_);
+
+    connect(&console, &CompileConsole::started, this, [this] { runStarted(); });
+    connect(&console, &CompileConsole::finished, this, [this] { runFinished(); });
+}
+
+void CompileHistory::remember(bool on) {
+    if (session_.programDir.empty())
+        return;
+    try {
+        platform::IniFile{stateFile()}.writeBool(kSection, kTakeVersionKey, on);
+    } catch (const std::exception& e) {
+        showErrorBox(console_, e.what());
+    }
+}
+
+void CompileHistory::beforeRun(const std::string& batch, const std::string& mapFile,
+                               const std::string& logPath) {
+    // The version is taken first, so that the run names the copy of the map
+    // it compiled.
+    if (takeVersion_ != nullptr && takeVersion_->isChecked() &&
+        session_.form.checked(controls::btnVC)) {
+        try {
+            versions::btnVCUpdateClick(session_);
+        } catch (const std::exception& e) {
+            showErrorBox(console_, e.what());
+        }
+    }
+    history::Run run;
+    run.startedMs = QDateTime::currentMSecsSinceEpoch();
+    run.map = mapFile;
+    run.version = history::mapVersion(session_, mapFile);
+    run.batch = platform::fs::readFile(batch).value_or(std::string{});
+    run.options = history::captureOptions(session_);
+    pending_ = std::move(run);
+    logPath_ = logPath;
+    running_ = false;
+}
+
+void CompileHistory::runStarted() {
+    if (!pending_)
+        return;
+    running_ = true;
+    pending_->startedMs = QDateTime::currentMSecsSinceEpoch();
+    clock_.start();
+}
+
+void CompileHistory::runFinished() {
+    if (!pending_ || !running_ || !console_)
+        return;
+    history::Run run = std::move(*pending_);
+    pending_.reset();
+    running_ = false;
+    // The console's clock starts with the run, as this one does.
+    history::takeResult(run, console_->model(), session_.toolNames, 0, clock_.elapsed());
+    history::takeBsp(run, run.map);
+    std::string log = platform::fs::readFile(logPath_).value_or(std::string{});
+    // The history is opened here, so that a damaged file is reported once.
+    if (repository() == nullptr)
+        return;
+    if (!recorder_)
+        recorder_ = std::make_unique<history::Recorder>(session_.programDir);
+    recorder_->record(std::move(run), std::move(log),
+                      [this](std::int64_t, const std::string& error) {
+                          QMetaObject::invokeMethod(
+                              this, [this, error] { recorded(error); }, Qt::QueuedConnection);
+                      });
+}
+
+void CompileHistory::recorded(const std::string& error) {
+    if (!error.empty())
+        warn(error);
+    else if (window_)
+        window_->reload();
+}
+
+void CompileHistory::showWindow() {
+    history::Repository* repo = repository();
+    if (repo == nullptr) {
+        if (session_.programDir.empty())
+            warn("The compile history needs the program's folder, and there is none.");
+        return;
+    }
+    if (!window_) {
+        HistoryWindow::Actions actions;
+        actions.restore = [this](const history::Run& run) {
+            history::restoreOptions(session_, run.options, session_.programDir);
+        };
+        actions.saveAs = [this](const history::Run& run) {
+            // As "Store" does, with the run's options for the window's.
+            const auto name = session_.dialogs.askSettingsName();
+            if (!name || name->empty())
+                return;
+            const std::string file = settings::SettingsFileName(*name);
+            if (file.empty())
+                return;
+            history::writeOptions(session_.programDir + file, run.options);
+            settings::RefreshSettingsList(session_);
+        };
+        actions.compileAgain = [this](const history::Run& run) {
+            history::restoreOptions(session_, run.options, session_.programDir);
+            if (compile_)
+                compile_();
+        };
+        actions.currentMap = [this] { return session_.form.text(controls::edMAP); };
+        window_ = new HistoryWindow(*repo, std::move(actions));
+        window_->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!repo->notice().empty())
+            window_->setNotice(repo->notice());
+    } else {
+        window_->reload();
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void CompileHistory::warn(const std::string& text) {
+    if (window_)
+        window_->setNotice(text);
+    // Not modal: a run's end never waits on it.
+    auto* box = new QMessageBox(QMessageBox::Warning, "VESK", QString::fromStdString(text),
+                                QMessageBox::Ok, console_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+}  // namespace vesk::app

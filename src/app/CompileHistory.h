@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "history/Recorder.h"
+#include "history/Repository.h"
+
+class QCheckBox;
+class QWidget;
+
+namespace vesk::core {
+struct Session;
+}
+
+namespace vesk::app {
+
+class CompileConsole;
+class HistoryWindow;
+
+// Records every run of the compile console in the history beside the state
+// file, and opens the History window. The console gets a "History…" button
+// and the check box "Take a version before compiling", kept in the state
+// file's own section.
+class CompileHistory : public QObject {
+    Q_OBJECT
+
+public:
+    // compile presses COMPILE on the main window.
+    CompileHistory(core::Session& session, std::function<void()> compile,
+                   QObject* parent = nullptr);
+    ~CompileHistory() override;
+
+    // Puts the button and check box on the console and follows its runs.
+    void attach(CompileConsole& console);
+    // Called when a batch is about to start in the console: takes a version
+    // of the map when asked to, then notes what the run is recorded with.
+    void beforeRun(const std::string& batch, const std::string& mapFile,
+                   const std::string& logPath);
+
+    // Opens the History window (or brings it to the front).
+    void showWindow();
+    HistoryWindow* window() const;
+    // The history, opened on first use; nullptr (and a message) when it
+    // cannot be.
+    history::Repository* repository();
+    // Returns once the runs that have ended are in the history.
+    void waitForRecords();
+
+private:
+    void runStarted();
+    void runFinished();
+    void recorded(const std::string& error);
+    void warn(const std::string& text);
+    void remember(bool on);
+    std::string stateFile() const;
+
+    core::Session& session_;
+    std::function<void()> compile_;
+    std::unique_ptr<history::Repository> repository_;
+    // Writes the runs on a thread of its own: the end of a run never waits
+    // on the disk.
+    std::unique_ptr<history::Recorder> recorder_;
+    QPointer<CompileConsole> console_;
+    QPointer<HistoryWindow> window_;
+    QCheckBox* takeVersion_ = nullptr;
+    // The run being recorded: noted before it starts, completed at its end.
+    std::optional<history::Run> pending_;
+    std::string logPath_;
+    bool running_ = false;
+    QElapsedTimer clock_;
+};
+
+}  // namespace vesk::app

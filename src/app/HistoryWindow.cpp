@@ -1,0 +1,474 @@
+#include "app/HistoryWindow.h"
+
+#include <QAbstractTableModel>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <vector>
+
+#include "app/Bytes.h"
+#include "app/QtServices.h"
+#include "console/Output.h"
+#include "console/RunModel.h"
+
+namespace vesk::app {
+
+namespace {
+
+enum Column { Date, Map, Version, Result, Total, FirstTool };
+constexpr int kColumnCount = FirstTool + history::kToolCount;
+
+QString timeText(std::int64_t ms) {
+    return ms < 0 ? QString() : QString::fromStdString(console::elapsedText(ms));
+}
+
+QString dateText(std::int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+QString fileName(const std::string& path) {
+    const QString text = fromBytes(path);
+    return text.mid(std::max(text.lastIndexOf('/'), text.lastIndexOf('\\')) + 1);
+}
+
+// The colours the console gives warnings and errors.
+QColor colourOf(console::LineKind kind) {
+    switch (kind) {
+        case console::LineKind::Warning:
+            return {0xb0, 0x6a, 0x00};
+        case console::LineKind::Error:
+            return {0xc0, 0x00, 0x00};
+        case console::LineKind::Plain:
+            break;
+    }
+    return {};
+}
+
+// The log's lines as a terminal shows them, the way the console reads output.
+struct LogLines : console::LineAssembler::Sink {
+    void lineEnded(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// The runs as the table shows them; cells are made when they are drawn, so
+// that a long history opens at once.
+class RunTableModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRuns(std::vector<history::RunSummary> runs) {
+        beginResetModel();
+        runs_ = std::move(runs);
+        endResetModel();
+    }
+    const std::vector<history::RunSummary>& runs() const { return runs_; }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(runs_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : kColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(runs_.size()))
+            return {};
+        const history::RunSummary& r = runs_[static_cast<size_t>(index.row())];
+        const int column = index.column();
+        if (role == Qt::ToolTipRole && column == Map)
+            return fromBytes(r.map);
+        if (role == Qt::ForegroundRole && column == Result &&
+            r.outcome != history::Outcome::Success)
+            return QColor(0xc0, 0x00, 0x00);
+        if (role == Qt::TextAlignmentRole && column >= Version)
+            return {Qt::AlignRight | Qt::AlignVCenter};
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (column) {
+            case Date:
+                return dateText(r.startedMs);
+            case Map:
+                return fileName(r.map);
+            case Version:
+                return r.version ? QString::number(*r.version) : QString();
+            case Result:
+                return QString::fromStdString(history::outcomeText(r.outcome, r.failedStep));
+            case Total:
+                return timeText(r.totalMs);
+            default:
+                return timeText(r.toolMs[column - FirstTool]);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const names[FirstTool] = {"Date", "Map", "Version", "Result", "Total"};
+        return section < FirstTool ? QString(names[section])
+                                   : QString(history::kToolNames[section - FirstTool]);
+    }
+
+private:
+    std::vector<history::RunSummary> runs_;
+};
+
+HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, QWidget* parent)
+    : QWidget(parent, Qt::Window), repository_(repository), actions_(std::move(actions)) {
+    setWindowTitle("History");
+    resize(1000, 720);
+
+    notice_ = new QLabel(this);
+    notice_->setAccessibleName("Notice");
+    notice_->setWordWrap(true);
+    notice_->hide();
+    onlyThisMap_ = new QCheckBox("Only the current map", this);
+    connect(onlyThisMap_, &QCheckBox::toggled, this, [this] { reload(); });
+
+    model_ = new RunTableModel(this);
+    table_ = new QTableView(this);
+    table_->setAccessibleName("Runs");
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(Map, QHeaderView::Stretch);
+    const int digit = fontMetrics().horizontalAdvance('0');
+    header->resizeSection(Date, digit * 21);
+    header->resizeSection(Version, digit * 8);
+    header->resizeSection(Result, digit * 16);
+    for (int column = Total; column < kColumnCount; ++column)
+        header->resizeSection(column, digit * 11);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const auto& runs = model_->runs();
+                if (current.isValid() && current.row() < static_cast<int>(runs.size()))
+                    showRun(runs[static_cast<size_t>(current.row())].id);
+                else
+                    showRun(std::nullopt);
+            });
+
+    chart_ = new QChart;
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    auto* chartView = new QChartView(chart_, this);
+    chartView->setAccessibleName("Tool times");
+    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumHeight(220);
+
+    runTitle_ = new QLabel(this);
+    runTitle_->setAccessibleName("Run");
+    runTitle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    steps_ = new QTreeWidget(this);
+    steps_->setAccessibleName("Steps");
+    steps_->setColumnCount(5);
+    steps_->setHeaderLabels({"Program", "State", "Start", "Time", "Exit"});
+    steps_->setRootIsDecorated(false);
+    steps_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    log_ = new QPlainTextEdit(this);
+    log_->setAccessibleName("Log");
+    log_->setReadOnly(true);
+    log_->setUndoRedoEnabled(false);
+    log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    changesTitle_ = new QLabel(this);
+    changes_ = new QTableWidget(0, 3, this);
+    changes_->setAccessibleName("Changed options");
+    changes_->setHorizontalHeaderLabels({"Option", "Before", "Now"});
+    changes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    changes_->verticalHeader()->hide();
+    changes_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto* changesPage = new QWidget(this);
+    auto* changesLayout = new QVBoxLayout(changesPage);
+    changesLayout->setContentsMargins(0, 0, 0, 0);
+    changesLayout->addWidget(changesTitle_);
+    changesLayout->addWidget(changes_, 1);
+
+    auto* details = new QTabWidget(this);
+    details->addTab(steps_, "Steps");
+    details->addTab(log_, "Log");
+    details->addTab(changesPage, "Changed options");
+
+    restore_ = new QPushButton("Restore these options", this);
+    saveAs_ = new QPushButton("Save as settings\u2026", this);
+    compileAgain_ = new QPushButton("Compile again", this);
+    connect(restore_, &QPushButton::clicked, this, [this] { act(actions_.restore); });
+    connect(saveAs_, &QPushButton::clicked, this, [this] { act(actions_.saveAs); });
+    connect(compileAgain_, &QPushButton::clicked, this, [this] { act(actions_.compileAgain); });
+    auto* close = new QPushButton("Close", this);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* top = new QWidget(this);
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(table_, 3);
+    topLayout->addWidget(chartView, 2);
+    chartView->setMinimumWidth(360);
+    auto* bottom = new QWidget(this);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(runTitle_);
+    bottomLayout->addWidget(details, 1);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(top);
+    split->addWidget(bottom);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(onlyThisMap_);
+    buttons->addStretch();
+    buttons->addWidget(restore_);
+    buttons->addWidget(saveAs_);
+    buttons->addWidget(compileAgain_);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(notice_);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    reload();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::setNotice(const std::string& text) {
+    notice_->setText(fromBytes(text));
+    notice_->setVisible(!text.empty());
+}
+
+void HistoryWindow::reload() {
+    const std::optional<std::int64_t> selected = selectedRun();
+    std::optional<std::string> map;
+    if (onlyThisMap_->isChecked() && actions_.currentMap)
+        map = actions_.currentMap();
+    try {
+        model_->setRuns(repository_.list(map));
+    } catch (const std::exception& e) {
+        model_->setRuns({});
+        setNotice(e.what());
+    }
+    if (!selected || !selectRun(*selected))
+        showRun(std::nullopt);
+}
+
+bool HistoryWindow::selectRun(std::int64_t id) {
+    const auto& runs = model_->runs();
+    const auto it = std::find_if(runs.begin(), runs.end(),
+                                 [id](const history::RunSummary& r) { return r.id == id; });
+    if (it == runs.end())
+        return false;
+    const QModelIndex index = model_->index(static_cast<int>(it - runs.begin()), 0);
+    table_->setCurrentIndex(index);
+    table_->scrollTo(index);
+    if (!shown_ || shown_->id != id)
+        showRun(id);
+    return true;
+}
+
+std::optional<std::int64_t> HistoryWindow::selectedRun() const {
+    if (!shown_)
+        return std::nullopt;
+    return shown_->id;
+}
+
+void HistoryWindow::showRun(std::optional<std::int64_t> id) {
+    shown_.reset();
+    steps_->clear();
+    log_->clear();
+    changes_->setRowCount(0);
+    changesTitle_->clear();
+    runTitle_->clear();
+    std::optional<std::string> log;
+    try {
+        if (id)
+            shown_ = repository_.get(*id);
+        if (shown_)
+            log = repository_.log(*id);
+    } catch (const std::exception& e) {
+        setNotice(e.what());
+    }
+    for (QPushButton* button : {restore_, saveAs_, compileAgain_})
+        button->setEnabled(shown_.has_value());
+    if (!shown_) {
+        drawChart(actions_.currentMap ? actions_.currentMap() : std::string{});
+        return;
+    }
+    const history::Run& run = *shown_;
+
+    QString title = dateText(run.startedMs) + "   " + fromBytes(run.map);
+    if (run.version)
+        title += QString("   version %1").arg(*run.version);
+    title += "   " + QString::fromStdString(history::outcomeText(run.outcome, run.failedStep)) +
+             " (" + timeText(run.totalMs) + ")";
+    if (run.bspSize) {
+        title += QString("   .bsp %1 bytes").arg(*run.bspSize);
+        if (run.bspStamp)
+            title += ", " + dateText(*run.bspStamp / 1'000'000);
+    }
+    runTitle_->setText(title);
+
+    for (const history::Step& s : run.steps) {
+        auto* item = new QTreeWidgetItem(steps_);
+        item->setText(0, fromBytes(s.name));
+        item->setToolTip(0, fromBytes(s.line));
+        item->setText(1, fromBytes(s.state));
+        item->setText(2, s.startMs >= 0 ? timeText(s.startMs) : QString());
+        item->setText(3, s.startMs >= 0 ? timeText(s.durationMs) : QString());
+        item->setText(4, fromBytes(s.exitStatus));
+    }
+
+    // The log as the console showed it: lines drawn as a terminal draws
+    // them, warnings and errors in their colours, runs of one kind at once.
+    if (log) {
+        LogLines lines;
+        console::LineAssembler assembler(lines);
+        assembler.feed(*log);
+        assembler.flush();
+        QTextCursor cursor(log_->document());
+        cursor.beginEditBlock();
+        QString chunk;
+        auto chunkKind = console::LineKind::Plain;
+        const auto insert = [&] {
+            QTextCharFormat format;
+            if (chunkKind != console::LineKind::Plain)
+                format.setForeground(colourOf(chunkKind));
+            cursor.insertText(chunk, format);
+            chunk.clear();
+        };
+        for (size_t i = 0; i < lines.lines.size(); ++i) {
+            const auto kind = console::lineKind(lines.lines[i]);
+            if (kind != chunkKind && !chunk.isEmpty())
+                insert();
+            chunkKind = kind;
+            chunk += fromBytes(lines.lines[i]);
+            if (i + 1 < lines.lines.size())
+                chunk += QChar('\n');
+        }
+        insert();
+        cursor.endEditBlock();
+        log_->moveCursor(QTextCursor::Start);
+    } else {
+        log_->setPlainText("The log of this run is gone.");
+    }
+
+    std::optional<history::Run> previous;
+    try {
+        if (const auto before = repository_.previousOnSameMap(run.id))
+            previous = repository_.get(*before);
+    } catch (const std::exception& e) {
+        setNotice(e.what());
+    }
+    if (!previous) {
+        changesTitle_->setText("The first run of this map in the history: nothing to compare.");
+    } else {
+        const auto changes = history::changedOptions(previous->options, run.options);
+        changesTitle_->setText(changes.empty() ? "The same options as the run before, of " +
+                                                     dateText(previous->startedMs) + "."
+                                               : "Options changed since the run before, of " +
+                                                     dateText(previous->startedMs) + ":");
+        changes_->setRowCount(static_cast<int>(changes.size()));
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const int row = static_cast<int>(i);
+            changes_->setItem(row, 0, new QTableWidgetItem(fromBytes(changes[i].name)));
+            changes_->setItem(row, 1, new QTableWidgetItem(fromBytes(changes[i].before)));
+            changes_->setItem(row, 2, new QTableWidgetItem(fromBytes(changes[i].after)));
+        }
+    }
+    drawChart(run.map);
+}
+
+void HistoryWindow::drawChart(const std::string& map) {
+    chart_->removeAllSeries();
+    for (QAbstractAxis* axis : chart_->axes())
+        chart_->removeAxis(axis);
+    std::vector<history::RunSummary> runs;
+    if (!map.empty()) {
+        try {
+            runs = repository_.list(map, kChartRuns);
+        } catch (const std::exception& e) {
+            setNotice(e.what());
+        }
+    }
+    std::reverse(runs.begin(), runs.end());  // oldest first, left to right
+    chart_->setTitle(runs.empty() ? QString("No runs of this map yet")
+                                  : fileName(map) + QString(": the last %1 runs").arg(runs.size()));
+
+    auto* x = new QValueAxis;
+    x->setTitleText("Run");
+    x->setLabelFormat("%d");
+    x->setRange(1, std::max<double>(static_cast<double>(runs.size()), 2));
+    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(runs.size()), 2), 11));
+    auto* y = new QValueAxis;
+    y->setTitleText("Seconds");
+    chart_->addAxis(x, Qt::AlignBottom);
+    chart_->addAxis(y, Qt::AlignLeft);
+
+    double top = 1;
+    auto* failures = new QScatterSeries;
+    failures->setName("Failed");
+    failures->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    failures->setMarkerSize(9);
+    failures->setColor(QColor(0xc0, 0x00, 0x00));
+    for (int t = 0; t < history::kToolCount; ++t) {
+        auto* series = new QLineSeries;
+        series->setName(history::kToolNames[t]);
+        series->setPointsVisible(true);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            // A tool that did not run took no time.
+            const double seconds =
+                static_cast<double>(std::max<std::int64_t>(runs[i].toolMs[t], 0)) / 1000.0;
+            series->append(static_cast<double>(i + 1), seconds);
+            top = std::max(top, seconds);
+        }
+        chart_->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    // A failed run is marked above its slowest tool.
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].outcome == history::Outcome::Success)
+            continue;
+        std::int64_t slowest = 0;
+        for (const std::int64_t ms : runs[i].toolMs)
+            slowest = std::max(slowest, ms);
+        failures->append(static_cast<double>(i + 1), static_cast<double>(slowest) / 1000.0);
+    }
+    chart_->addSeries(failures);
+    failures->attachAxis(x);
+    failures->attachAxis(y);
+    y->setRange(0, top * 1.1);
+    y->applyNiceNumbers();
+}
+
+void HistoryWindow::act(const std::function<void(const history::Run&)>& action) {
+    if (!shown_ || !action)
+        return;
+    try {
+        action(*shown_);
+    } catch (const std::exception& e) {
+        showErrorBox(this, e.what());
+    }
+}
+
+}  // namespace vesk::app

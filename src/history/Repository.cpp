@@ -1,0 +1,529 @@
+#include "history/Repository.h"
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+namespace vesk::history {
+
+namespace {
+
+constexpr const char* kDatabaseName = "vesk-history.db";
+constexpr const char* kLogFolderName = "history";
+// How long a write waits for another program holding the history.
+constexpr int kBusyTimeoutMs = 10000;
+
+// The error a failed call gives, with SQLite's word for it.
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    throw platform::Error("Compile history: " + what + ": " +
+                          (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+bool damaged(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// An error that says the file is no sound database.
+struct Damaged {
+    std::string reason;
+};
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            check(rc, "preparing a query");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const std::string& value) {
+        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    template <class T>
+    Statement& bind(int index, const std::optional<T>& value) {
+        if (value)
+            return bind(index, static_cast<std::int64_t>(*value));
+        sqlite3_bind_null(stmt_, index);
+        return *this;
+    }
+    // True while there is a row to read.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            check(rc, "reading or writing");
+        return false;
+    }
+    void run() {
+        step();
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::optional<std::int64_t> maybe(int column) const {
+        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL)
+            return std::nullopt;
+        return integer(column);
+    }
+    std::string text(int column) const {
+        const auto* data = sqlite3_column_text(stmt_, column);
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return data != nullptr
+                   ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size))
+                   : std::string{};
+    }
+
+private:
+    void check(int rc, const char* what) const {
+        if (damaged(rc))
+            throw Damaged{sqlite3_errmsg(db_)};
+        fail(db_, what);
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const std::string text = message != nullptr ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    if (rc == SQLITE_OK)
+        return;
+    if (damaged(rc))
+        throw Damaged{text};
+    throw platform::Error("Compile history: " + text);
+}
+
+// A transaction that is rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (open_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        exec(db_, "COMMIT");
+        open_ = false;
+    }
+
+private:
+    sqlite3* db_;
+    bool open_ = true;
+};
+
+int schemaVersion(sqlite3* db) {
+    Statement query(db, "PRAGMA user_version");
+    return query.step() ? static_cast<int>(query.integer(0)) : 0;
+}
+
+// Each step brings a file from version i to version i + 1.
+constexpr const char* kMigrations[] = {
+    // 0 to 1: the runs, their steps and their options.
+    "CREATE TABLE runs("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " started INTEGER NOT NULL,"
+    " map TEXT NOT NULL,"
+    " batch TEXT NOT NULL,"
+    " outcome TEXT NOT NULL,"
+    " failed_step INTEGER NOT NULL,"
+    " total_ms INTEGER NOT NULL,"
+    " log_bytes INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE steps("
+    " run INTEGER NOT NULL,"
+    " idx INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " line TEXT NOT NULL,"
+    " state TEXT NOT NULL,"
+    " exit_status TEXT NOT NULL,"
+    " start_ms INTEGER NOT NULL,"
+    " duration_ms INTEGER NOT NULL,"
+    " tool INTEGER NOT NULL,"
+    " PRIMARY KEY(run, idx));"
+    "CREATE TABLE options("
+    " run INTEGER NOT NULL,"
+    " row INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " value TEXT NOT NULL,"
+    " PRIMARY KEY(run, row));",
+    // 1 to 2: the map's version, the .bsp produced, each tool's time kept
+    // with the run (so that the list reads no steps), and the runs of one map
+    // found without reading them all.
+    "ALTER TABLE runs ADD COLUMN version INTEGER;"
+    "ALTER TABLE runs ADD COLUMN bsp_size INTEGER;"
+    "ALTER TABLE runs ADD COLUMN bsp_stamp INTEGER;"
+    "ALTER TABLE runs ADD COLUMN csg_ms INTEGER;"
+    "ALTER TABLE runs ADD COLUMN bsp_ms INTEGER;"
+    "ALTER TABLE runs ADD COLUMN vis_ms INTEGER;"
+    "ALTER TABLE runs ADD COLUMN rad_ms INTEGER;"
+    "UPDATE runs SET"
+    " csg_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 0"
+    "  AND start_ms >= 0),"
+    " bsp_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 1"
+    "  AND start_ms >= 0),"
+    " vis_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 2"
+    "  AND start_ms >= 0),"
+    " rad_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 3"
+    "  AND start_ms >= 0);"
+    "CREATE INDEX runs_by_map ON runs(map, started);"
+    "CREATE INDEX runs_by_start ON runs(started);",
+};
+static_assert(std::size(kMigrations) == kSchemaVersion);
+
+// "20261216-071502": the moment a damaged file was put aside.
+std::string stampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+std::string compress(const std::string& text) {
+    z_stream z{};
+    // 15 + 16: a gzip stream, so that zcat reads the file.
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw platform::Error("Compile history: cannot compress the log");
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        throw platform::Error("Compile history: cannot compress the log");
+    return out;
+}
+
+std::optional<std::string> decompress(const std::string& bytes) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    std::string out;
+    char buffer[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+        if (rc == Z_BUF_ERROR && z.avail_in == 0)
+            break;  // the stream is cut short
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        return std::nullopt;
+    return out;
+}
+
+// Each tool's time: the sum of its steps that ran; none when none did.
+std::array<std::optional<std::int64_t>, kToolCount> toolTimes(const std::vector<Step>& steps) {
+    std::array<std::optional<std::int64_t>, kToolCount> times;
+    for (const Step& step : steps) {
+        if (step.tool >= 0 && step.tool < kToolCount && step.startMs >= 0)
+            times[static_cast<size_t>(step.tool)] =
+                times[static_cast<size_t>(step.tool)].value_or(0) + step.durationMs;
+    }
+    return times;
+}
+
+}  // namespace
+
+Repository::Repository(const std::string& folder, Limits limits)
+    : folder_(folder),
+      dbPath_(folder + kDatabaseName),
+      logFolder_(folder + kLogFolderName + "/"),
+      limits_(limits) {
+    openOrReplace();
+}
+
+Repository::~Repository() {
+    sqlite3_close_v2(db_);
+}
+
+void Repository::openOrReplace() {
+    const auto open = [this] {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        const int rc = sqlite3_open_v2(dbPath_.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK)
+            fail(db_, "cannot open " + dbPath_);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // A file that is no database shows itself at its first read.
+        exec(db_, "PRAGMA journal_mode=WAL");
+        exec(db_, "PRAGMA synchronous=NORMAL");
+        { Statement(db_, "SELECT count(*) FROM sqlite_master").step(); }
+        migrate();
+    };
+    try {
+        open();
+    } catch (const Damaged& damage) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        std::string aside = dbPath_ + ".damaged-" + stampNow();
+        for (int n = 2; platform::fs::fileExists(aside); ++n)
+            aside = dbPath_ + ".damaged-" + stampNow() + "-" + std::to_string(n);
+        if (std::rename(dbPath_.c_str(), aside.c_str()) != 0) {
+            throw platform::Error("Compile history: " + dbPath_ + " is damaged (" + damage.reason +
+                                  ") and cannot be renamed aside");
+        }
+        // Its journal belongs to it, not to the new file.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (platform::fs::fileExists(dbPath_ + suffix))
+                std::rename((dbPath_ + suffix).c_str(), (aside + suffix).c_str());
+        }
+        notice_ = "The compile history " + dbPath_ + " was damaged (" + damage.reason +
+                  "). It was renamed to " + aside + " and a new history was started.";
+        try {
+            open();
+        } catch (const Damaged& again) {
+            fail(db_, "cannot start a new history: " + again.reason);
+        }
+    }
+}
+
+void Repository::migrate() {
+    if (schemaVersion(db_) == kSchemaVersion)
+        return;
+    // Another program may be migrating the same file: the version is read
+    // again under the write lock.
+    Transaction transaction(db_);
+    int version = schemaVersion(db_);
+    if (version > kSchemaVersion) {
+        throw platform::Error("Compile history: " + dbPath_ +
+                              " was written by a newer version of the program (schema " +
+                              std::to_string(version) + ")");
+    }
+    for (; version < kSchemaVersion; ++version)
+        exec(db_, kMigrations[version]);
+    exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    transaction.commit();
+}
+
+std::string Repository::logFile(std::int64_t id) const {
+    return logFolder_ + std::to_string(id) + ".log.gz";
+}
+
+std::int64_t Repository::add(const Run& run, const std::string& log) {
+    if (!platform::fs::dirExists(logFolder_) && !platform::fs::createDirectory(logFolder_) &&
+        !platform::fs::dirExists(logFolder_)) {
+        throw platform::Error("Compile history: cannot create the folder " + logFolder_);
+    }
+    const std::string packed = compress(log);
+    std::int64_t id = 0;
+    std::vector<std::int64_t> dropped;
+    try {
+        Transaction transaction(db_);
+        Statement insert(db_,
+                         "INSERT INTO runs(started, map, batch, outcome, failed_step, total_ms,"
+                         " log_bytes, version, bsp_size, bsp_stamp, csg_ms, bsp_ms, vis_ms, rad_ms)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+        insert.bind(1, run.startedMs)
+            .bind(2, run.map)
+            .bind(3, run.batch)
+            .bind(4, std::string{outcomeWord(run.outcome)})
+            .bind(5, std::int64_t{run.failedStep})
+            .bind(6, run.totalMs)
+            .bind(7, static_cast<std::int64_t>(packed.size()))
+            .bind(8, run.version)
+            .bind(9, run.bspSize)
+            .bind(10, run.bspStamp);
+        const auto times = toolTimes(run.steps);
+        for (int t = 0; t < kToolCount; ++t)
+            insert.bind(11 + t, times[static_cast<size_t>(t)]);
+        insert.run();
+        id = sqlite3_last_insert_rowid(db_);
+
+        Statement step(db_,
+                       "INSERT INTO steps(run, idx, name, line, state, exit_status, start_ms,"
+                       " duration_ms, tool) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        for (size_t i = 0; i < run.steps.size(); ++i) {
+            const Step& s = run.steps[i];
+            step.bind(1, id)
+                .bind(2, static_cast<std::int64_t>(i))
+                .bind(3, s.name)
+                .bind(4, s.line)
+                .bind(5, s.state)
+                .bind(6, s.exitStatus)
+                .bind(7, s.startMs)
+                .bind(8, s.durationMs)
+                .bind(9, std::int64_t{s.tool});
+            step.run();
+        }
+        Statement option(db_, "INSERT INTO options(run, row, name, value) VALUES(?1, ?2, ?3, ?4)");
+        for (const Option& o : run.options) {
+            option.bind(1, id).bind(2, std::int64_t{o.row}).bind(3, o.name).bind(4, o.value);
+            option.run();
+        }
+
+        // What the limits no longer keep: beyond the newest runs, and the
+        // oldest logs beyond the size. The new run always stays.
+        // The new run counts first, wherever its start puts it.
+        Statement newest(db_, "SELECT id, log_bytes FROM runs ORDER BY started DESC, id DESC");
+        std::size_t kept = 1;
+        auto bytes = static_cast<std::int64_t>(packed.size());
+        while (newest.step()) {
+            const std::int64_t other = newest.integer(0);
+            if (other == id)
+                continue;
+            bytes += newest.integer(1);
+            if (kept >= limits_.maxRuns || bytes > limits_.maxLogBytes) {
+                dropped.push_back(other);
+                continue;
+            }
+            ++kept;
+        }
+        for (const char* sql :
+             {"DELETE FROM steps WHERE run = ?1", "DELETE FROM options WHERE run = ?1",
+              "DELETE FROM runs WHERE id = ?1"}) {
+            Statement drop(db_, sql);
+            for (const std::int64_t old : dropped) {
+                drop.bind(1, old);
+                drop.run();
+            }
+        }
+
+        // The log is in place, whole, before the run that names it is.
+        if (!platform::fs::writeFileAtomic(logFile(id), packed))
+            throw platform::Error("Compile history: cannot write " + logFile(id));
+        try {
+            transaction.commit();
+        } catch (...) {
+            platform::fs::deleteFile(logFile(id));
+            throw;
+        }
+    } catch (const Damaged& damage) {
+        throw platform::Error("Compile history: " + dbPath_ + " is damaged (" + damage.reason +
+                              "); the run was not recorded");
+    }
+    for (const std::int64_t old : dropped)
+        platform::fs::deleteFile(logFile(old));
+    return id;
+}
+
+std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
+                                         std::size_t limit) const {
+    std::string sql =
+        "SELECT id, started, map, version, outcome, failed_step, total_ms,"
+        " csg_ms, bsp_ms, vis_ms, rad_ms FROM runs";
+    if (map)
+        sql += " WHERE map = ?2";
+    sql += " ORDER BY started DESC, id DESC LIMIT ?1";
+    Statement query(db_, sql.c_str());
+    query.bind(1, limit > static_cast<std::size_t>(INT64_MAX) ? std::int64_t{-1}
+                                                              : static_cast<std::int64_t>(limit));
+    if (map)
+        query.bind(2, *map);
+    std::vector<RunSummary> runs;
+    while (query.step()) {
+        RunSummary r;
+        r.id = query.integer(0);
+        r.startedMs = query.integer(1);
+        r.map = query.text(2);
+        if (const auto v = query.maybe(3))
+            r.version = static_cast<int>(*v);
+        r.outcome = outcomeFromWord(query.text(4)).value_or(Outcome::Failed);
+        r.failedStep = static_cast<int>(query.integer(5));
+        r.totalMs = query.integer(6);
+        for (int t = 0; t < kToolCount; ++t)
+            r.toolMs[t] = query.maybe(7 + t).value_or(-1);
+        runs.push_back(std::move(r));
+    }
+    return runs;
+}
+
+std::optional<Run> Repository::get(std::int64_t id) const {
+    Statement query(db_,
+                    "SELECT started, map, version, batch, outcome, failed_step, total_ms,"
+                    " bsp_size, bsp_stamp FROM runs WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step())
+        return std::nullopt;
+    Run run;
+    run.id = id;
+    run.startedMs = query.integer(0);
+    run.map = query.text(1);
+    if (const auto v = query.maybe(2))
+        run.version = static_cast<int>(*v);
+    run.batch = query.text(3);
+    run.outcome = outcomeFromWord(query.text(4)).value_or(Outcome::Failed);
+    run.failedStep = static_cast<int>(query.integer(5));
+    run.totalMs = query.integer(6);
+    run.bspSize = query.maybe(7);
+    run.bspStamp = query.maybe(8);
+
+    Statement steps(db_,
+                    "SELECT name, line, state, exit_status, start_ms, duration_ms, tool"
+                    " FROM steps WHERE run = ?1 ORDER BY idx");
+    steps.bind(1, id);
+    while (steps.step()) {
+        run.steps.push_back({steps.text(0), steps.text(1), steps.text(2), steps.text(3),
+                             steps.integer(4), steps.integer(5),
+                             static_cast<int>(steps.integer(6))});
+    }
+    Statement options(db_, "SELECT row, name, value FROM options WHERE run = ?1 ORDER BY row");
+    options.bind(1, id);
+    while (options.step())
+        run.options.push_back(
+            {static_cast<int>(options.integer(0)), options.text(1), options.text(2)});
+    return run;
+}
+
+std::optional<std::string> Repository::log(std::int64_t id) const {
+    const auto bytes = platform::fs::readFile(logFile(id));
+    if (!bytes)
+        return std::nullopt;
+    return decompress(*bytes);
+}
+
+std::optional<std::int64_t> Repository::previousOnSameMap(std::int64_t id) const {
+    Statement query(db_,
+                    "SELECT p.id FROM runs r JOIN runs p ON p.map = r.map"
+                    " AND (p.started < r.started OR (p.started = r.started AND p.id < r.id))"
+                    " WHERE r.id = ?1 ORDER BY p.started DESC, p.id DESC LIMIT 1");
+    query.bind(1, id);
+    if (!query.step())
+        return std::nullopt;
+    return query.integer(0);
+}
+
+std::size_t Repository::count() const {
+    Statement query(db_, "SELECT count(*) FROM runs");
+    return query.step() ? static_cast<std::size_t>(query.integer(0)) : 0;
+}
+
+std::int64_t Repository::logBytes() const {
+    Statement query(db_, "SELECT coalesce(sum(log_bytes), 0) FROM runs");
+    return query.step() ? query.integer(0) : 0;
+}
+
+}  // namespace vesk::history

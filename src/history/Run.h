@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the compile history keeps of one run of the console.
+namespace vesk::history {
+
+// How a run ended.
+enum class Outcome { Success, Failed, Leak, Cancelled };
+
+// "success", "failed", "leak", "cancelled": the words the database holds.
+std::string_view outcomeWord(Outcome outcome);
+std::optional<Outcome> outcomeFromWord(std::string_view word);
+
+// The four compile tools, in the order they run; a step that is none of
+// them (a COPY, another program) has no tool.
+inline constexpr int kToolCount = 4;
+inline constexpr const char* kToolNames[kToolCount] = {"CSG", "BSP", "VIS", "RAD"};
+
+struct Step {
+    std::string name;   // the program, as the console lists it
+    std::string line;   // the command line
+    std::string state;  // the console's state text: "done", "failed", ...
+    std::string exitStatus;
+    std::int64_t startMs = -1;  // from the start of the run; -1: it never started
+    std::int64_t durationMs = 0;
+    int tool = -1;  // 0 to 3 for CSG, BSP, VIS, RAD; -1 for anything else
+};
+
+// One option row: its place in the schema, its name ("qrad bounce") and
+// its value as a stored-settings file holds it.
+struct Option {
+    int row = 0;
+    std::string name;
+    std::string value;
+};
+
+struct Run {
+    std::int64_t id = 0;         // given by the database
+    std::int64_t startedMs = 0;  // wall clock, milliseconds since the epoch
+    std::string map;
+    std::optional<int> version;  // the version-control copy of the map it compiled
+    std::string batch;
+    std::vector<Option> options;
+    std::vector<Step> steps;
+    Outcome outcome = Outcome::Success;
+    int failedStep = -1;  // the 0-based step that failed or leaked; -1: none
+    std::int64_t totalMs = 0;
+    std::optional<std::int64_t> bspSize;
+    std::optional<std::int64_t> bspStamp;  // nanoseconds since the epoch
+};
+
+// A run as the history's table lists it: no batch, options or log.
+struct RunSummary {
+    std::int64_t id = 0;
+    std::int64_t startedMs = 0;
+    std::string map;
+    std::optional<int> version;
+    Outcome outcome = Outcome::Success;
+    int failedStep = -1;
+    std::int64_t totalMs = 0;
+    // Each tool's time, the sum of its steps; -1 when it did not run.
+    std::int64_t toolMs[kToolCount] = {-1, -1, -1, -1};
+};
+
+// "Succeeded", "Failed at step 3", "Leak at step 2", "Cancelled".
+std::string outcomeText(Outcome outcome, int failedStep);
+
+// An option whose value differs between two runs.
+struct OptionChange {
+    std::string name;
+    std::string before;
+    std::string after;
+};
+
+// The options of after that differ from before, in row order. A row only
+// one of them holds counts as changed, with the other side empty.
+std::vector<OptionChange> changedOptions(const std::vector<Option>& before,
+                                         const std::vector<Option>& after);
+
+}  // namespace vesk::history

@@ -1,0 +1,227 @@
+// The compile history through the real window: COMPILE runs the stub tools in
+// the console, each run is recorded, and the History window compares them and
+// brings their options back.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChart>
+#include <QCheckBox>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+#include "ScopedEnv.h"
+#include "StubHarness.h"
+#include "app/CompileConsole.h"
+#include "app/CompileHistory.h"
+#include "app/ConsoleRuns.h"
+#include "app/HistoryWindow.h"
+#include "history/Capture.h"
+#include "platform/ShellLauncher.h"
+
+namespace vesk::test {
+namespace {
+
+// A sandbox with a program folder, the stub tools in tools/, the map
+// maps/castle.map and the receiving folder hl/maps/, and a window whose
+// COMPILE runs in the console.
+class HistoryThroughWindow : public ::testing::Test {
+protected:
+    HistoryThroughWindow() {
+        for (const char* folder : {"program", "tools", "maps", "hl/maps"})
+            tmp.mkdir(folder);
+        tmp.write("maps/castle.map", "{\n}\n");
+        for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
+            installStubTool(tools, tool);
+        launcher.disableTerminal();
+        auto environment = testEnvironment(dialogs, clipboard, launcher, tmp / "program/vesk");
+        environment.batchRunner = batchRunnerPath();
+        window = std::make_unique<app::TformMain>(environment);
+        window->setText(controls::edMAP, maps + "/castle.map");
+        window->setText(controls::edTools, tools);
+        window->setText(controls::edBSP, tmp / "hl/maps");
+    }
+
+    // Presses COMPILE and waits for the run to be over.
+    void compile() {
+        qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+        app::CompileConsole* console = window->consoleRuns()->console();
+        ASSERT_NE(console, nullptr);
+        ASSERT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !console->running();
+        }));
+        history().waitForRecords();
+    }
+    app::CompileHistory& history() { return *window->consoleRuns()->history(); }
+    template <class T>
+    T* inHistory(const char* accessibleName) {
+        for (T* widget : history().window()->findChildren<T*>()) {
+            if (widget->accessibleName() == accessibleName)
+                return widget;
+        }
+        return nullptr;
+    }
+    QPushButton* historyButton(const QString& text) {
+        for (auto* button : history().window()->findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    CurrentDirectoryGuard cwd;
+    TempDir tmp;
+    const std::string tools = realPath(tmp / "tools");
+    const std::string maps = realPath(tmp / "maps");
+    ScriptedDialogs dialogs;
+    FakeClipboard clipboard;
+    platform::ShellLauncher launcher{batchRunnerPath()};
+    std::unique_ptr<app::TformMain> window;
+};
+
+TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    window->setText(controls::edBounce, "8");
+    compile();
+    const auto firstOptions = history::captureOptions(window->session());
+
+    // The second run: two options changed, and RAD fails.
+    window->setChecked(controls::btnQCSGV, true);
+    window->setText(controls::edBounce, "3");
+    {
+        const ScopedEnv failing{{"VESK_STUB_EXIT_qrad", "1"}};
+        compile();
+    }
+
+    history::Repository* repo = history().repository();
+    ASSERT_NE(repo, nullptr);
+    const auto runs = repo->list();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].outcome, history::Outcome::Success);
+    EXPECT_EQ(runs[0].outcome, history::Outcome::Failed);
+    EXPECT_EQ(runs[0].failedStep, 3);
+    EXPECT_EQ(runs[0].map, maps + "/castle.map");
+    for (int t = 0; t < history::kToolCount; ++t)
+        EXPECT_GE(runs[1].toolMs[t], 0) << history::kToolNames[t];
+    const auto second = repo->get(runs[0].id);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->batch, window->text(controls::memoBAT));
+    EXPECT_EQ(second->bspSize, tmp.read("maps/castle.bsp").size());
+    EXPECT_NE(repo->log(runs[1].id)->find("command(s), 0 failed."), std::string::npos);
+
+    history().showWindow();
+    app::HistoryWindow* shown = history().window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_TRUE(shown->selectRun(runs[0].id));
+
+    // The changed options, exactly.
+    auto* changes = inHistory<QTableWidget>("Changed options");
+    ASSERT_NE(changes, nullptr);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < changes->rowCount(); ++r) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (int c = 0; c < 3; ++c)
+            row.emplace_back(changes->item(r, c)->text().toStdString());
+    }
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"[qcsg] v", "0", "1"},
+                                                           {"[qrad] bounce", "8", "3"}}));
+
+    // The steps and the log of the run, coloured as in the console.
+    auto* steps = inHistory<QTreeWidget>("Steps");
+    ASSERT_EQ(steps->topLevelItemCount(), static_cast<int>(second->steps.size()));
+    EXPECT_EQ(steps->topLevelItem(3)->text(1).toStdString(), "failed");
+    auto* log = inHistory<QPlainTextEdit>("Log");
+    EXPECT_NE(log->toPlainText().toStdString().find("command(s), 1 failed"), std::string::npos)
+        << log->toPlainText().toStdString();
+
+    // The chart: each tool one point per run, the failed run marked.
+    QChart* chart = shown->chart();
+    int lines = 0;
+    for (QAbstractSeries* series : chart->series()) {
+        if (auto* line = qobject_cast<QLineSeries*>(series);
+            line != nullptr && series->type() == QAbstractSeries::SeriesTypeLine) {
+            ++lines;
+            EXPECT_EQ(line->count(), 2) << line->name().toStdString();
+        } else if (auto* marks = qobject_cast<QScatterSeries*>(series)) {
+            ASSERT_EQ(marks->count(), 1);
+            EXPECT_EQ(marks->at(0).x(), 2.0);
+        }
+    }
+    EXPECT_EQ(lines, history::kToolCount);
+
+    // Restoring the first run's options brings its values back.
+    ASSERT_TRUE(shown->selectRun(runs[1].id));
+    historyButton("Restore these options")->click();
+    EXPECT_FALSE(window->checked(controls::btnQCSGV));
+    EXPECT_EQ(window->text(controls::edBounce), "8");
+    EXPECT_TRUE(
+        history::changedOptions(firstOptions, history::captureOptions(window->session())).empty());
+
+    // "Save as settings…" stores them through the name window.
+    dialogs.nameAnswers.emplace_back("good light");
+    window->setText(controls::edBounce, "99");
+    historyButton("Save as settings\u2026")->click();
+    EXPECT_NE(tmp.read("program/good light.stg").find("bounce=8"), std::string::npos)
+        << tmp.read("program/good light.stg");
+    const auto stored = window->items(controls::listSettings);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "good light.stg"), stored.end());
+}
+
+TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    compile();  // makes the console, with its check box
+    app::CompileConsole* console = window->consoleRuns()->console();
+    QCheckBox* take = nullptr;
+    for (auto* box : console->findChildren<QCheckBox*>()) {
+        if (box->text() == "Take a version before compiling")
+            take = box;
+    }
+    ASSERT_NE(take, nullptr);
+    EXPECT_FALSE(take->isChecked());
+    take->click();
+    EXPECT_NE(tmp.read("program/vesk.ini").find("TakeVersionBeforeCompile=1"), std::string::npos);
+
+    // Version control off: no version is taken.
+    window->setChecked(controls::btnVC, false);
+    compile();
+    EXPECT_FALSE(tmp.exists("program/vc/castle/castle001.map"));
+    window->setChecked(controls::btnVC, true);
+    compile();
+    EXPECT_EQ(tmp.read("program/vc/castle/castle001.map"), "{\n}\n");
+
+    const auto runs = history().repository()->list();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].version, 1);
+    EXPECT_FALSE(runs[1].version);
+
+    // "Compile again" runs the chosen run's options once more.
+    window->setText(controls::edBounce, "5");
+    history().showWindow();
+    ASSERT_TRUE(history().window()->selectRun(runs[2].id));
+    historyButton("Compile again")->click();
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !console->running() && history().repository()->count() == 4;
+    }));
+    const auto again = history().repository()->list();
+    EXPECT_TRUE(history::changedOptions(history().repository()->get(again[2].id)->options,
+                                        history().repository()->get(again[0].id)->options)
+                    .empty());
+    EXPECT_EQ(window->text(controls::edBounce), "");
+
+    // The version-control list opens the history too.
+    auto* list = window->control(controls::listFile);
+    ASSERT_EQ(list->actions().size(), 1);
+    history().window()->close();
+    list->actions()[0]->trigger();
+    EXPECT_TRUE(history().window()->isVisible());
+}
+
+}  // namespace
+}  // namespace vesk::test

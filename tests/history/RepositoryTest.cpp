@@ -1,0 +1,375 @@
+#include "history/Recorder.h"
+#include "history/Repository.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+namespace vesk::history {
+namespace {
+
+using test::TempDir;
+
+history::Run makeRun(std::int64_t started, const std::string& map) {
+    history::Run run;
+    run.startedMs = started;
+    run.map = map;
+    run.batch = "qcsg.exe " + map + "\r\nqbsp2.exe " + map + "\r\n";
+    run.options = {{0, "[qcsg] glview", "0"}, {49, "[qrad] bounce", "8"}};
+    run.steps = {{"qcsg.exe", "qcsg.exe " + map, "done", "exit 0", 0, 1200, 0},
+                 {"qbsp2.exe", "qbsp2.exe " + map, "done", "exit 0", 1200, 3400, 1},
+                 {"COPY", "COPY a b", "done", "", 4600, 10, -1},
+                 {"qrad.exe", "qrad.exe " + map, "skipped", "", -1, 0, 3}};
+    run.totalMs = 4700;
+    return run;
+}
+
+std::int64_t pragma(const std::string& file, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr);
+    const std::int64_t value =
+        sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(RepositoryTest, RecordsRunsAndListsThemNewestFirst) {
+    TempDir tmp;
+    Repository repo(tmp.path() + "/");
+    EXPECT_TRUE(repo.notice().empty());
+
+    history::Run first = makeRun(1000, "/maps/castle.map");
+    first.version = 7;
+    first.bspSize = 123456;
+    first.bspStamp = 1'700'000'000'123'456'789;
+    // Every byte of the log comes back: line ends, a NUL, bytes that are no UTF-8.
+    const std::string log = std::string("line one\r\nprogress 10%\r20%\n\0\xff\xfe end", 34);
+    const std::int64_t a = repo.add(first, log);
+    history::Run failed = makeRun(2000, "/maps/other.map");
+    failed.outcome = Outcome::Failed;
+    failed.failedStep = 1;
+    const std::int64_t b = repo.add(failed, "");
+    const std::int64_t c = repo.add(makeRun(3000, "/maps/castle.map"), "third");
+
+    const auto all = repo.list();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].id, c);
+    EXPECT_EQ(all[1].id, b);
+    EXPECT_EQ(all[2].id, a);
+    EXPECT_EQ(all[1].outcome, Outcome::Failed);
+    EXPECT_EQ(all[1].failedStep, 1);
+    // Each tool's time is its steps' time; a tool that never started has none.
+    EXPECT_EQ(all[2].toolMs[0], 1200);
+    EXPECT_EQ(all[2].toolMs[1], 3400);
+    EXPECT_EQ(all[2].toolMs[2], -1);
+    EXPECT_EQ(all[2].toolMs[3], -1);
+    EXPECT_EQ(all[2].version, 7);
+    EXPECT_FALSE(all[0].version);
+
+    const auto castle = repo.list(std::string{"/maps/castle.map"});
+    ASSERT_EQ(castle.size(), 2u);
+    EXPECT_EQ(castle[0].id, c);
+    EXPECT_EQ(castle[1].id, a);
+    EXPECT_EQ(repo.list(std::nullopt, 1).size(), 1u);
+
+    const auto got = repo.get(a);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->startedMs, 1000);
+    EXPECT_EQ(got->map, first.map);
+    EXPECT_EQ(got->batch, first.batch);
+    EXPECT_EQ(got->version, 7);
+    EXPECT_EQ(got->bspSize, 123456);
+    EXPECT_EQ(got->bspStamp, first.bspStamp);
+    EXPECT_EQ(got->totalMs, 4700);
+    ASSERT_EQ(got->steps.size(), 4u);
+    EXPECT_EQ(got->steps[1].line, "qbsp2.exe /maps/castle.map");
+    EXPECT_EQ(got->steps[1].exitStatus, "exit 0");
+    EXPECT_EQ(got->steps[3].state, "skipped");
+    EXPECT_EQ(got->steps[3].startMs, -1);
+    ASSERT_EQ(got->options.size(), 2u);
+    EXPECT_EQ(got->options[1].name, "[qrad] bounce");
+    EXPECT_EQ(got->options[1].value, "8");
+
+    EXPECT_EQ(repo.log(a), log);
+    EXPECT_EQ(repo.log(b), "");
+    EXPECT_EQ(repo.previousOnSameMap(c), a);
+    EXPECT_FALSE(repo.previousOnSameMap(a));
+    EXPECT_FALSE(repo.previousOnSameMap(b));
+    EXPECT_FALSE(repo.get(c + 100));
+
+    // The history is shared: WAL, and a second opening sees the same runs.
+    EXPECT_EQ(Repository(tmp.path() + "/").count(), 3u);
+    EXPECT_TRUE(tmp.exists("vesk-history.db-wal"));
+}
+
+TEST(RepositoryTest, BringsAFirstVersionFileUpToDate) {
+    TempDir tmp;
+    const std::string file = tmp / "vesk-history.db";
+    {
+        // The first schema, as the first release wrote it, with one run.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* v1 =
+            "CREATE TABLE runs(id INTEGER PRIMARY KEY AUTOINCREMENT, started INTEGER NOT NULL,"
+            " map TEXT NOT NULL, batch TEXT NOT NULL, outcome TEXT NOT NULL,"
+            " failed_step INTEGER NOT NULL, total_ms INTEGER NOT NULL,"
+            " log_bytes INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE steps(run INTEGER NOT NULL, idx INTEGER NOT NULL, name TEXT NOT NULL,"
+            " line TEXT NOT NULL, state TEXT NOT NULL, exit_status TEXT NOT NULL,"
+            " start_ms INTEGER NOT NULL, duration_ms INTEGER NOT NULL, tool INTEGER NOT NULL,"
+            " PRIMARY KEY(run, idx));"
+            "CREATE TABLE options(run INTEGER NOT NULL, row INTEGER NOT NULL, name TEXT NOT NULL,"
+            " value TEXT NOT NULL, PRIMARY KEY(run, row));"
+            "INSERT INTO runs VALUES(1, 500, '/maps/old.map', 'qcsg.exe old', 'leak', 0, 900, 0);"
+            "INSERT INTO steps VALUES(1, 0, 'qcsg.exe', 'qcsg.exe old', 'leak', 'exit 0', 0, 900,"
+            " 0);"
+            "INSERT INTO options VALUES(1, 3, '[qcsg] v', '1');"
+            "PRAGMA user_version=1;";
+        ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    {
+        Repository repo(tmp.path() + "/");
+        EXPECT_TRUE(repo.notice().empty()) << repo.notice();
+        const auto old = repo.get(1);
+        ASSERT_TRUE(old);
+        EXPECT_EQ(old->outcome, Outcome::Leak);
+        EXPECT_EQ(old->map, "/maps/old.map");
+        EXPECT_FALSE(old->version);
+        EXPECT_FALSE(old->bspSize);
+        ASSERT_EQ(old->options.size(), 1u);
+        EXPECT_EQ(old->options[0].value, "1");
+        EXPECT_EQ(repo.list()[0].toolMs[0], 900);
+
+        history::Run next = makeRun(600, "/maps/old.map");
+        next.version = 3;
+        const std::int64_t id = repo.add(next, "log");
+        EXPECT_GT(id, 1);
+        EXPECT_EQ(repo.get(id)->version, 3);
+        EXPECT_EQ(repo.previousOnSameMap(id), 1);
+    }
+    EXPECT_EQ(pragma(file, "user_version"), kSchemaVersion);
+}
+
+TEST(RepositoryTest, RefusesAFileOfANewerSchemaAndLeavesItAlone) {
+    TempDir tmp;
+    const std::string file = tmp / "vesk-history.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE future(x); PRAGMA user_version=99;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    try {
+        Repository repo(tmp.path() + "/");
+        FAIL() << "a newer file was opened";
+    } catch (const platform::Error& e) {
+        EXPECT_NE(std::string{e.what()}.find("newer version"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(pragma(file, "user_version"), 99);
+}
+
+// A damaged file is put aside, byte for byte, and a new history starts.
+TEST(RepositoryTest, RenamesADamagedFileAsideAndStartsAnew) {
+    std::string database;
+    {
+        // A sound file to damage: closing the last connection leaves it whole.
+        TempDir source;
+        {
+            Repository repo(source.path() + "/");
+            for (int i = 0; i < 40; ++i)
+                repo.add(makeRun(i, "/maps/m" + std::to_string(i) + ".map"), "log");
+        }
+        database = source.read("vesk-history.db");
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"no database at all", "this is a text file, not a database\n"},
+        {"pages cut off after the header", database.substr(0, 100) + std::string(4096 - 100, 'x')},
+        {"the schema overwritten",
+         database.substr(0, 100) + std::string(400, '\x7f') + database.substr(500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        tmp.write("vesk-history.db", c.bytes);
+        Repository repo(tmp.path() + "/");
+        EXPECT_NE(repo.notice().find("damaged"), std::string::npos) << repo.notice();
+        const auto aside = platform::fs::listFiles(tmp.path() + "/", "vesk-history.db.damaged-*");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(repo.notice().find(aside[0]), std::string::npos) << repo.notice();
+        EXPECT_EQ(tmp.read(aside[0]), c.bytes);
+        EXPECT_EQ(repo.count(), 0u);
+        const std::int64_t id = repo.add(makeRun(1, "/maps/a.map"), "fresh");
+        EXPECT_EQ(repo.log(id), "fresh");
+    }
+}
+
+// Two programs writing at once: every run of both is kept, none twice.
+TEST(RepositoryTest, TwoWritersAtOnceLoseNothing) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    constexpr int kEach = 40;
+    std::vector<std::int64_t> ids[2];
+    std::string errors[2];
+    const auto writer = [&](int who) {
+        try {
+            Repository repo(folder);
+            for (int i = 0; i < kEach; ++i) {
+                const std::string map = "/maps/w" + std::to_string(who) + ".map";
+                ids[who].push_back(
+                    repo.add(makeRun(i * 2 + who, map),
+                             "writer " + std::to_string(who) + " run " + std::to_string(i)));
+            }
+        } catch (const std::exception& e) {
+            errors[who] = e.what();
+        }
+    };
+    std::thread one(writer, 0);
+    std::thread two(writer, 1);
+    one.join();
+    two.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+
+    Repository repo(folder);
+    EXPECT_EQ(repo.count(), 2u * kEach);
+    for (int who = 0; who < 2; ++who) {
+        ASSERT_EQ(ids[who].size(), static_cast<size_t>(kEach));
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_EQ(repo.log(ids[who][static_cast<size_t>(i)]),
+                      "writer " + std::to_string(who) + " run " + std::to_string(i));
+        }
+        EXPECT_EQ(repo.list("/maps/w" + std::to_string(who) + ".map").size(),
+                  static_cast<size_t>(kEach));
+    }
+}
+
+std::string noise(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+TEST(RepositoryTest, KeepsTheNewestRunsWithinTheLimits) {
+    TempDir tmp;
+    {
+        Repository repo(tmp.path() + "/", Limits{3, 1 << 30});
+        std::vector<std::int64_t> ids;
+        ids.reserve(5);
+        for (int i = 0; i < 5; ++i)
+            ids.push_back(repo.add(makeRun(100 + i, "/maps/a.map"), "log"));
+        const auto kept = repo.list();
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(kept[0].id, ids[4]);
+        EXPECT_EQ(kept[2].id, ids[2]);
+        EXPECT_FALSE(repo.get(ids[1]));
+        EXPECT_FALSE(repo.log(ids[0]));
+        EXPECT_FALSE(tmp.exists("history/" + std::to_string(ids[1]) + ".log.gz"));
+        EXPECT_TRUE(tmp.exists("history/" + std::to_string(ids[2]) + ".log.gz"));
+
+        // A run that started before all the others (the clock was set back)
+        // is kept all the same, and the limit still holds.
+        const std::int64_t early = repo.add(makeRun(50, "/maps/a.map"), "early");
+        ASSERT_EQ(repo.count(), 3u);
+        EXPECT_EQ(repo.log(early), "early");
+        EXPECT_FALSE(repo.get(ids[2]));
+    }
+    {
+        // Logs that do not compress: about 10 kB each on disk; 25 kB keep two.
+        TempDir other;
+        Repository repo(other.path() + "/", Limits{1000, 25'000});
+        std::vector<std::int64_t> ids;
+        for (unsigned i = 0; i < 4; ++i)
+            ids.push_back(repo.add(makeRun(100 + i, "/maps/a.map"), noise(10'000, i)));
+        const auto kept = repo.list();
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0].id, ids[3]);
+        EXPECT_EQ(kept[1].id, ids[2]);
+        EXPECT_LE(repo.logBytes(), 25'000);
+        EXPECT_EQ(repo.log(ids[2]), noise(10'000, 2));
+        EXPECT_EQ(platform::fs::listFiles(other / "history/", "*").size(), 2u);
+
+        // A run whose log alone is over the limit is still kept: the newest
+        // run always is.
+        const std::int64_t big = repo.add(makeRun(200, "/maps/a.map"), noise(40'000, 9));
+        ASSERT_EQ(repo.count(), 1u);
+        EXPECT_EQ(repo.list()[0].id, big);
+    }
+}
+
+TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
+    TempDir tmp;
+    std::mutex mutex;
+    std::vector<std::pair<std::int64_t, std::string>> reports;
+    const auto report = [&](std::int64_t id, const std::string& error) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(id, error);
+    };
+    {
+        Recorder recorder(tmp.path() + "/");
+        for (int i = 0; i < 3; ++i)
+            recorder.record(makeRun(i, "/maps/a.map"), "log " + std::to_string(i), report);
+        recorder.wait();
+        ASSERT_EQ(reports.size(), 3u);
+        // Queued last, just before the recorder goes: written all the same.
+        recorder.record(makeRun(3, "/maps/a.map"), "log 3", report);
+    }
+    ASSERT_EQ(reports.size(), 4u);
+    Repository repo(tmp.path() + "/");
+    const auto runs = repo.list();
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(reports[i].second, "");
+        EXPECT_EQ(runs[3 - i].id, reports[i].first);
+        EXPECT_EQ(repo.log(reports[i].first), "log " + std::to_string(i));
+    }
+
+    // A history that cannot be opened: each run says so, none is lost silently.
+    tmp.mkdir("blocked/vesk-history.db");
+    reports.clear();
+    {
+        Recorder recorder(tmp / "blocked/");
+        recorder.record(makeRun(1, "/maps/a.map"), "log", report);
+        recorder.wait();
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].second.find("vesk-history.db"), std::string::npos) << reports[0].second;
+}
+
+TEST(RunTest, ChangedOptionsNameEachDifferenceOnce) {
+    const std::vector<Option> before = {
+        {0, "[qcsg] glview", "0"}, {15, "[qcsg] texdata", "4096"}, {49, "[qrad] bounce", "8"}};
+    const std::vector<Option> after = {
+        {0, "[qcsg] glview", "1"}, {15, "[qcsg] texdata", "4096"}, {50, "[qrad] chop", "64"}};
+    const auto changes = changedOptions(before, after);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].name, "[qcsg] glview");
+    EXPECT_EQ(changes[0].before, "0");
+    EXPECT_EQ(changes[0].after, "1");
+    EXPECT_EQ(changes[1].name, "[qrad] bounce");
+    EXPECT_EQ(changes[1].after, "");
+    EXPECT_EQ(changes[2].name, "[qrad] chop");
+    EXPECT_EQ(changes[2].before, "");
+    EXPECT_TRUE(changedOptions(after, after).empty());
+}
+
+}  // namespace
+}  // namespace vesk::history
