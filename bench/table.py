@@ -44,6 +44,10 @@ ROWS = [
      ("idle window, empty batch page, focused", ("window", "IdleBatchPage/0/1", "time")), None),
     ("open + save 15 MB batch (window)", ("window", "WindowOpenSave15MB", "time"),
      ("read + write + sync", ("window", "PlainReadWrite15MB", "time")), None),
+    ("open + save 15 MB batch (window), CPU", ("window", "WindowOpenSave15MB", "cpu_time"),
+     ("read + write + sync, CPU", ("window", "PlainReadWrite15MB", "cpu_time")), None),
+    ("load a 200 KB line into the RAD page (wraps)", ("window", "LoadLongLine/1/200000", "time"),
+     ("the same line, batch page (no wrap)", ("window", "LoadLongLine/0/200000", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
 ]
@@ -63,6 +67,7 @@ def load(folder):
             name = b["run_name"]
             scale = UNIT[b.get("time_unit", "ns")]
             runs.setdefault((kind, name, "time"), []).append(b["real_time"] * scale)
+            runs.setdefault((kind, name, "cpu_time"), []).append(b["cpu_time"] * scale)
             if "cpu" in b:
                 runs.setdefault((kind, name, "cpu"), []).append(b["cpu"])
     path = os.path.join(folder, "runner.json")
