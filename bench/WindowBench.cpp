@@ -113,12 +113,13 @@ void idleWindow(benchmark::State& state, core::Control<core::Area> c) {
     Window& w = windowFor(std::string(c.name) + "/" + std::to_string(length),
                           [&](Window& made) { made.form->setText(c, std::string(length, 'x')); });
     w.showArea(c, focus);
-    idle(300);  // the layout and paint after the change of focus
+    idle(200);  // the layout and paint after the change of focus
     for (auto _ : state) {
         const double before = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        idle(1000);
+        // Half a second holds one blink of a caret that blinks.
+        idle(500);
         const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         state.SetIterationTime((cpuSeconds() - before) / seconds);
     }
