@@ -74,7 +74,7 @@ namespace {
 // cut to size at the end; runs of ASCII take no call per character.
 QString decode(std::string_view bytes, bool areaBreaks, std::u16string_view escape) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    auto* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;
     const bool asciiEscapes =
         std::any_of(escape.begin(), escape.end(), [](char16_t c) { return c < 0x80; });
@@ -121,7 +121,7 @@ QString decode(std::string_view bytes, bool areaBreaks, std::u16string_view esca
 std::string encode(const QString& text, bool areaBreaks) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()) + (areaBreaks ? text.size() / 32 : 0));
-    const char16_t* const units = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* const units = reinterpret_cast<const char16_t*>(text.constData());
     const auto size = static_cast<size_t>(text.size());
     size_t i = 0;
     while (i < size) {
