@@ -15,6 +15,11 @@ namespace {
 
 using namespace vesk;
 
+// Each run lasts this long in wall time, which the syncs fill more than the
+// CPU does: enough iterations for a steady figure, few enough that the whole
+// set of benchmarks stays short.
+constexpr double kMinSeconds = 0.2;
+
 // 15 MB of batch lines with LF breaks, so that opening converts every one.
 std::string bigBatch() {
     std::string text;
@@ -33,7 +38,7 @@ void OpenSave15MB(benchmark::State& state) {
         editors::writeAreaFile(tmp / "saved.bat", editors::batchFileBytes(text));
     }
 }
-BENCHMARK(OpenSave15MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenSave15MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
 
 // The baseline: the bytes read once and written once with a sync, as the
 // editor's writer syncs.
@@ -51,7 +56,7 @@ void PlainReadWrite15MB(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(PlainReadWrite15MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainReadWrite15MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
 
 }  // namespace
 

@@ -18,6 +18,11 @@ namespace {
 
 using namespace vesk;
 
+// Each run lasts this long in wall time, which the syncs fill more than the
+// CPU does: enough iterations for a steady figure, few enough that the whole
+// set of benchmarks stays short.
+constexpr double kMinSeconds = 0.2;
+
 // A window with every edit filled, some options on and a few WAD files.
 struct Setup {
     test::TempDir tmp;
@@ -73,7 +78,7 @@ void SaveLoadUnchanged(benchmark::State& state) {
         handlers::LoadStateFile(s.session);
     }
 }
-BENCHMARK(SaveLoadUnchanged);
+BENCHMARK(SaveLoadUnchanged)->UseRealTime()->MinTime(kMinSeconds);
 
 // Every row differs from the file, so every write replaces the file.
 void SaveLoadAllChanged(benchmark::State& state) {
@@ -88,7 +93,7 @@ void SaveLoadAllChanged(benchmark::State& state) {
         handlers::LoadStateFile(s.session);
     }
 }
-BENCHMARK(SaveLoadAllChanged);
+BENCHMARK(SaveLoadAllChanged)->UseRealTime()->MinTime(kMinSeconds);
 
 // The same bytes (state file and WAD list) written and read once each.
 void PlainStreams(benchmark::State& state) {
@@ -105,7 +110,7 @@ void PlainStreams(benchmark::State& state) {
         benchmark::DoNotOptimize(slurp(wadPath));
     }
 }
-BENCHMARK(PlainStreams);
+BENCHMARK(PlainStreams)->UseRealTime()->MinTime(kMinSeconds);
 
 // The bytes written with a sync, as the program's writer does.
 void writeSynced(const std::string& path, const std::string& bytes) {
@@ -130,7 +135,7 @@ void PlainStreamsSynced(benchmark::State& state) {
         writeSyncedAndRead(s.tmp / "plain.cgf", wads);
     }
 }
-BENCHMARK(PlainStreamsSynced);
+BENCHMARK(PlainStreamsSynced)->UseRealTime()->MinTime(kMinSeconds);
 
 // A state file with 10 MB that is not ours: one foreign line, or blank lines.
 std::string bigForeign(bool blankLines) {
@@ -151,7 +156,12 @@ void StartSaveBig(benchmark::State& state) {
         settings::SaveStateFile(s.session);
     }
 }
-BENCHMARK(StartSaveBig)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartSaveBig)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kMinSeconds);
 
 // The baseline: reading the same file once and writing it once, synced.
 void ReadWriteBig(benchmark::State& state) {
@@ -163,7 +173,12 @@ void ReadWriteBig(benchmark::State& state) {
         writeSynced(s.tmp / "plain.ini", slurp(path));
     }
 }
-BENCHMARK(ReadWriteBig)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadWriteBig)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kMinSeconds);
 
 }  // namespace
 

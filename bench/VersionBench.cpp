@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "FakeForm.h"
@@ -43,6 +45,10 @@ struct Sandbox {
     test::RecordingLauncher launcher;
     core::Session session{form, dialogs, clipboard, timer, launcher};
 };
+
+// One sandbox per case and map, made at the case's first run and kept for
+// its other runs: the runs copy the same map without writing it again.
+Sandbox& sandboxFor(const std::string& key, bool sparse);
 
 void BM_RefreshVersionList999(benchmark::State& state) {
     Sandbox box(16);
@@ -83,13 +89,22 @@ off_t allocatedBytes(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_blocks * 512 : -1;
 }
 
+Sandbox& sandboxFor(const std::string& key, bool sparse) {
+    static std::map<std::string, std::unique_ptr<Sandbox>> kept;
+    auto& box = kept[key];
+    if (!box) {
+        box = std::make_unique<Sandbox>(sparse ? 16 : kBigMapBytes);
+        if (sparse)
+            makeSparse(box->tmp / "maps/castle.map");
+    }
+    return *box;
+}
+
 // UPDATE with Overwrite on: each run rewrites version 001 with the map. The
 // counter cpu is the process's own CPU time per run.
 void BM_Update(benchmark::State& state) {
     const bool sparse = state.range(0) != 0;
-    Sandbox box(sparse ? 16 : kBigMapBytes);
-    if (sparse)
-        makeSparse(box.tmp / "maps/castle.map");
+    Sandbox& box = sandboxFor("update/" + std::to_string(state.range(0)), sparse);
     box.form.setChecked(controls::btnVCOverwrite, true);
     const double before = ownCpuSeconds();
     for (auto _ : state)
@@ -106,10 +121,9 @@ void BM_Update(benchmark::State& state) {
 // cpu is the CPU time of cp per run.
 void BM_Cp(benchmark::State& state) {
     const bool sparse = state.range(0) != 0;
-    Sandbox box(sparse ? 16 : kBigMapBytes);
+    Sandbox& box = sandboxFor(
+        "cp/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)), sparse);
     const std::string source = box.tmp / "maps/castle.map";
-    if (sparse)
-        makeSparse(source);
     const std::string target = box.tmp / "prog/vc/castle/castle001.map";
     std::string cp = "cp";
     char* argv[] = {cp.data(), const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()),

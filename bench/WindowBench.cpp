@@ -1,7 +1,8 @@
 // The main window with large texts in its editors: the CPU an idle window
 // takes per second with a 5 MB line on a visible editor page, against the
-// same window over an empty page, and the open and save of a 15 MB batch
-// through the window's buttons, against reading and writing the bytes once.
+// same window over an empty page; a long line put into the wrapping RAD area
+// against the batch area; and the open and save of a 15 MB batch through the
+// window's buttons, against reading and writing the bytes once.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -71,9 +73,11 @@ struct Window {
             page = page->parentWidget();
         if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
             tabs->setCurrentWidget(page);
-        if (focus)
+        if (focus) {
+            // Another case's window may be the active one.
+            QApplication::setActiveWindow(form.get());
             area(c)->setFocus();
-        else
+        } else
             area(c)->clearFocus();
     }
     void click(core::Control<core::Button> c) {
@@ -81,20 +85,41 @@ struct Window {
     }
 };
 
+// One window per case, made at the case's first run and kept for its other
+// runs, so that the runs share its making and its first layout. Closed before
+// the application ends.
+std::map<std::string, std::unique_ptr<Window>>& windows() {
+    static std::map<std::string, std::unique_ptr<Window>> kept;
+    return kept;
+}
+
+// The window of a case; prepare runs once, when it is made.
+template <class Prepare>
+Window& windowFor(const std::string& key, Prepare prepare) {
+    auto& w = windows()[key];
+    if (!w) {
+        w = std::make_unique<Window>();
+        prepare(*w);
+    }
+    return *w;
+}
+
 // The CPU time per second of an idle window whose page shows the area with
-// the text of length bytes on one line, the focus in the area or not.
+// the text of length bytes on one line, the focus in the area or not. The
+// cases with and without the focus share their window.
 void idleWindow(benchmark::State& state, core::Control<core::Area> c) {
     const auto length = static_cast<size_t>(state.range(0));
     const bool focus = state.range(1) != 0;
-    Window w;
-    w.form->setText(c, std::string(length, 'x'));
+    Window& w = windowFor(std::string(c.name) + "/" + std::to_string(length),
+                          [&](Window& made) { made.form->setText(c, std::string(length, 'x')); });
     w.showArea(c, focus);
-    idle(500);  // the first layout and paint
+    idle(200);  // the layout and paint after the change of focus
     for (auto _ : state) {
         const double before = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        idle(1000);
+        // Half a second holds one blink of a caret that blinks.
+        idle(500);
         const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         state.SetIterationTime((cpuSeconds() - before) / seconds);
     }
@@ -120,6 +145,28 @@ BENCHMARK(IdleLightsPage)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The time to put a line of length bytes into an empty area and show it:
+// the wrapping RAD area against the batch area, which does not wrap.
+void LoadLongLine(benchmark::State& state) {
+    const auto c = state.range(0) != 0 ? controls::memoRAD : controls::memoBAT;
+    const std::string line(static_cast<size_t>(state.range(1)), 'x');
+    Window& w = windowFor(std::string("load/") + std::string(c.name),
+                          [&](Window& made) { made.showArea(c, false); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form->setText(c, "");
+        QApplication::processEvents();
+        state.ResumeTiming();
+        w.form->setText(c, line);
+        QApplication::processEvents();
+    }
+}
+// The first argument: 1 for the RAD area.
+BENCHMARK(LoadLongLine)
+    ->ArgsProduct({{0, 1}, {200'000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // 15 MB of batch lines with LF breaks, so that opening converts every one.
 std::string bigBatch() {
     std::string text;
@@ -131,9 +178,10 @@ std::string bigBatch() {
 
 // Opens the batch into an empty area and saves it, through the buttons.
 void WindowOpenSave15MB(benchmark::State& state) {
-    Window w;
-    w.showArea(controls::memoBAT, true);
-    w.programDir.write("big.bat", bigBatch());
+    Window& w = windowFor("open-save", [](Window& made) {
+        made.showArea(controls::memoBAT, true);
+        made.programDir.write("big.bat", bigBatch());
+    });
     const std::string source = w.programDir / "big.bat";
     const std::string saved = w.programDir / "saved.bat";
     for (auto _ : state) {
@@ -176,6 +224,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    windows().clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -28,7 +28,7 @@ while [ "$i" -lt "$lines" ]; do
     i=$((i + 1))
 done
 
-hyperfine --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
+hyperfine --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
     ${json:+--export-json "$json"} \
     -n sh "sh $work/bench.sh </dev/null" \
     -n vesk-batch "$runner -C $work $work/bench.bat </dev/null >/dev/null"

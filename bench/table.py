@@ -45,6 +45,10 @@ ROWS = [
      ("idle window, empty batch page, focused", ("window", "IdleBatchPage/0/1", "time")), None),
     ("open + save 15 MB batch (window)", ("window", "WindowOpenSave15MB", "time"),
      ("read + write + sync", ("window", "PlainReadWrite15MB", "time")), None),
+    ("open + save 15 MB batch (window), CPU", ("window", "WindowOpenSave15MB", "cpu_time"),
+     ("read + write + sync, CPU", ("window", "PlainReadWrite15MB", "cpu_time")), None),
+    ("load a 200 KB line into the RAD page (wraps)", ("window", "LoadLongLine/1/200000", "time"),
+     ("the same line, batch page (no wrap)", ("window", "LoadLongLine/0/200000", "time")), None),
     ("record a run: what the end of a compile waits for", ("history", "RecordRun", "time"),
      ("compile of the box map, stub tools, console", ("history", "CompileBoxMap", "time")), 0.02),
     ("record a run: the write, on its own thread", ("history", "WriteRun", "time"),
@@ -74,6 +78,7 @@ def load(folder):
             name = b["run_name"]
             scale = UNIT[b.get("time_unit", "ns")]
             runs.setdefault((kind, name, "time"), []).append(b["real_time"] * scale)
+            runs.setdefault((kind, name, "cpu_time"), []).append(b["cpu_time"] * scale)
             if "cpu" in b:
                 runs.setdefault((kind, name, "cpu"), []).append(b["cpu"])
     path = os.path.join(folder, "runner.json")

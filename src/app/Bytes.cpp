@@ -1,5 +1,7 @@
 #include "app/Bytes.h"
 
+#include <algorithm>
+
 namespace vesk::app {
 
 namespace {
@@ -67,53 +69,86 @@ namespace {
 
 // Decodes bytes into a QString; with areaBreaks, every line break becomes
 // one LF and the characters in escape go in as the escapes of their bytes.
+// No byte gives more than one UTF-16 unit (a four-byte sequence gives two), so
+// the units are written straight into a string of the bytes' length, which is
+// cut to size at the end; runs of ASCII take no call per character.
 QString decode(std::string_view bytes, bool areaBreaks, std::u16string_view escape) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    while (!bytes.empty()) {
-        if (areaBreaks && (bytes.front() == '\r' || bytes.front() == '\n')) {
-            const bool crLf = bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n';
-            text.append(QChar('\n'));
-            bytes.remove_prefix(crLf ? 2 : 1);
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    const bool asciiEscapes =
+        std::any_of(escape.begin(), escape.end(), [](char16_t c) { return c < 0x80; });
+    const auto escapeBytes = [&](std::string_view sequence) {
+        for (const char byte : sequence)
+            *out++ = escapedByte(static_cast<unsigned char>(byte));
+    };
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (areaBreaks && (byte == '\r' || byte == '\n')) {
+            *out++ = u'\n';
+            i += (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        if (byte < 0x80 && !asciiEscapes) {
+            *out++ = byte;
+            ++i;
             continue;
         }
         char32_t c = 0;
-        const size_t length = validSequence(bytes, c);
+        const size_t length = validSequence(bytes.substr(i), c);
         if (length == 0) {
-            text.append(QChar(escapedByte(static_cast<unsigned char>(bytes.front()))));
-            bytes.remove_prefix(1);
+            *out++ = escapedByte(byte);
+            ++i;
             continue;
         }
         if (c < 0x10000 && escape.find(static_cast<char16_t>(c)) != std::u16string_view::npos) {
-            for (size_t i = 0; i < length; ++i)
-                text.append(QChar(escapedByte(static_cast<unsigned char>(bytes[i]))));
+            escapeBytes(bytes.substr(i, length));
         } else if (c < 0x10000) {
-            text.append(QChar(static_cast<char16_t>(c)));
+            *out++ = static_cast<char16_t>(c);
         } else {
-            text.append(QChar(QChar::highSurrogate(c)));
-            text.append(QChar(QChar::lowSurrogate(c)));
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
         }
-        bytes.remove_prefix(length);
+        i += length;
     }
+    text.truncate(out - begin);
     return text;
 }
 
+// Writes the text as bytes; runs of ASCII are copied without a call per
+// character.
 std::string encode(const QString& text, bool areaBreaks) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()) + (areaBreaks ? text.size() / 32 : 0));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
+    const auto* const units = reinterpret_cast<const char16_t*>(text.constData());
+    const auto size = static_cast<size_t>(text.size());
+    size_t i = 0;
+    while (i < size) {
+        size_t run = i;
+        while (run < size && units[run] < 0x80 && !(areaBreaks && units[run] == u'\n'))
+            ++run;
+        if (run > i) {
+            const size_t at = out.size();
+            out.resize(at + (run - i));
+            char* to = out.data() + at;
+            for (; i < run; ++i)
+                *to++ = static_cast<char>(units[i]);
+            continue;
+        }
+        const char16_t unit = units[i];
         if (areaBreaks && (unit == u'\n' || unit == QChar::ParagraphSeparator)) {
             out += "\r\n";
         } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
             out.push_back(static_cast<char>(unit - 0xDC00));
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   text[i + 1].isLowSurrogate()) {
-            appendUtf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(units[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, units[i + 1]));
             ++i;
         } else {
             appendUtf8(out, unit);
         }
+        ++i;
     }
     return out;
 }

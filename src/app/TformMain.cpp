@@ -21,6 +21,7 @@
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
+#include "app/TextArea.h"
 #include "compile/CompileBatch.h"
 #include "compile/Launch.h"
 #include "editors/Editors.h"
@@ -286,8 +287,7 @@ void TformMain::writeText(const core::ControlInfo& c, std::string_view value) {
         edit->setText(fromBytes(value));
         return;
     }
-    auto* area = find<QPlainTextEdit>(c);
-    area->setPlainText(toAreaText(value));
+    find<TextArea>(c)->setAreaText(toAreaText(value));
 }
 
 std::vector<std::string> TformMain::readItems(const core::ControlInfo& c) const {
@@ -372,9 +372,9 @@ std::string TformMain::readSelection(const core::ControlInfo& c) const {
 }
 
 void TformMain::writeSelection(const core::ControlInfo& c, std::string_view text) {
-    auto* area = find<QPlainTextEdit>(c);
+    auto* area = find<TextArea>(c);
     QTextCursor cursor = area->textCursor();
-    cursor.insertText(toAreaText(text));
+    area->insertAreaText(cursor, toAreaText(text));
     area->setTextCursor(cursor);
 }
 

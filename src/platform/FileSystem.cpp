@@ -73,8 +73,8 @@ constexpr size_t kReadSlack = 64 * 1024;
 
 // Creates a fresh temporary file beside target and locks it for as long as it
 // is open, so that a clean-up by another process leaves it alone; returns its
-// descriptor and path, or -1.
-int createTempBeside(const std::string& target, std::string& tempPath) {
+// descriptor, path and status, or -1.
+int createTempBeside(const std::string& target, std::string& tempPath, struct stat& st) {
     static std::mt19937_64 rng{std::random_device{}()};
     const std::string folder = folderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -90,7 +90,6 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
         }
         // A clean-up may take the lock between the creation and ours and then
         // removes the file: try another name.
-        struct stat st {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
             return fd;
         ::close(fd);
@@ -230,13 +229,11 @@ off_t copyContents(int in, int out, off_t size, bool keepHoles) {
 }
 
 // Opens a file to read it without blocking on a FIFO or a device: only a
-// regular file is accepted, and it is then read in the usual blocking way.
+// regular file is accepted. O_NONBLOCK does not change how a regular file is
+// read, so it stays set.
 int openRegularForReading(const std::string& path, struct stat& st) {
     Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return -1;
     const int result = fd.get();
     fd.release();
@@ -302,9 +299,13 @@ public:
             return;
         }
         std::string tempPath;
-        out_ = Fd{createTempBeside(target_, tempPath)};
+        struct stat temp {};
+        out_ = Fd{createTempBeside(target_, tempPath, temp)};
         if (out_.ok()) {
             tempPath_ = tempPath;
+            tempMode_ = temp.st_mode & 07777;
+            tempOwner_ = temp.st_uid;
+            tempGroup_ = temp.st_gid;
             return;
         }
         if (existingMode_) {
@@ -336,13 +337,17 @@ public:
                 ::futimens(out_.get(), times);
             return ::fsync(out_.get()) == 0 && out_.reset();
         }
-        if (existingMode_ && ::fchown(out_.get(), existingOwner_, existingGroup_) != 0) {
+        if (existingMode_ && (existingOwner_ != tempOwner_ || existingGroup_ != tempGroup_) &&
+            ::fchown(out_.get(), existingOwner_, existingGroup_) != 0) {
             // Someone else's file: it becomes ours, with its bits as they were.
         }
         const auto mode = existingMode_ ? existingMode_ : newFileMode;
-        if ((mode && ::fchmod(out_.get(), *mode) != 0) ||
-            (times != nullptr && ::futimens(out_.get(), times) != 0) || ::fsync(out_.get()) != 0 ||
-            ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        // The data and the length need syncing before the rename; the
+        // attributes set here reach the disk with the rename, when the folder
+        // is synced below.
+        if ((mode && *mode != tempMode_ && ::fchmod(out_.get(), *mode) != 0) ||
+            (times != nullptr && ::futimens(out_.get(), times) != 0) ||
+            ::fdatasync(out_.get()) != 0 || ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
             return false;
         }
         tempPath_.clear();
@@ -357,6 +362,10 @@ private:
     std::optional<mode_t> existingMode_;
     uid_t existingOwner_ = 0;
     gid_t existingGroup_ = 0;
+    // What the temporary file was made with, so that only what differs is set.
+    mode_t tempMode_ = 0;
+    uid_t tempOwner_ = 0;
+    gid_t tempGroup_ = 0;
     Fd out_{-1};
 };
 
@@ -475,6 +484,32 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     // A new file keeps the bits it was made with: 0666 less the umask.
     return out.ok() && writeAll(out.fd(), bytes.data(), bytes.size()) &&
            out.commit(static_cast<off_t>(bytes.size()), std::nullopt);
+}
+
+bool writeFileIfChanged(const std::string& path, std::string_view bytes) {
+    struct stat st {};
+    Fd in{path.empty() ? -1 : openRegularForReading(path, st)};
+    if (in.ok() && static_cast<size_t>(st.st_size) == bytes.size()) {
+        std::array<char, 65536> buffer{};
+        size_t at = 0;
+        for (;;) {
+            const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || static_cast<size_t>(n) > bytes.size() - at ||
+                bytes.compare(at, static_cast<size_t>(n),
+                              std::string_view{buffer.data(), static_cast<size_t>(n)}) != 0)
+                break;
+            if (n == 0) {
+                if (at == bytes.size())
+                    return true;
+                break;
+            }
+            at += static_cast<size_t>(n);
+        }
+    }
+    in.reset();
+    return writeFileAtomic(path, bytes);
 }
 
 size_t removeStaleTempFiles(const std::string& folder) {

@@ -68,6 +68,12 @@ std::optional<std::string> readFile(const std::string& path);
 // was.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
+// writeFileAtomic, except that a file (or the final target of a link) that
+// holds exactly these bytes already is left alone: nothing is written or
+// synced, and its inode and stamps stay. The sizes are compared first, the
+// bytes only when the sizes match. True when the file holds the bytes after.
+bool writeFileIfChanged(const std::string& path, std::string_view bytes);
+
 // Removes the temporary files that writeFileAtomic and copyFile left in a
 // folder when their writer died: those that no live writer holds. Returns how
 // many were removed.

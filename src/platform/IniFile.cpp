@@ -466,7 +466,9 @@ void IniFile::flush() {
     if (state_ == State::Written || !doc_.changed())
         return;
     std::string text = doc_.text();
-    if (!fs::writeFileAtomic(path_, text))
+    // Writes that end where the file began (a value set and set back, a
+    // value spelt differently) leave the file, its inode and stamps alone.
+    if (!fs::writeFileIfChanged(path_, text))
         throw Error::format("Unable to write to %s", path_);
     written(std::move(text));
 }

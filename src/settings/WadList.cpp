@@ -1,6 +1,7 @@
 #include "settings/WadList.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/Error.h"
@@ -29,10 +30,19 @@ std::string upperAscii(std::string text) {
 
 void SaveWadList(core::Session& s) {
     const std::string path = wadListPath(s);
+    const std::string text = FormatWadList(s.form.items(kList));
     // A file that cannot be read was not loaded either: writing the list over
-    // it would lose its entries.
-    const bool unreadable = platform::fs::fileExists(path) && !platform::fs::readFile(path);
-    if (unreadable || !platform::fs::writeFileAtomic(path, FormatWadList(s.form.items(kList))))
+    // it would lose its entries. One that holds the list already is left
+    // alone, so that an exit without changes writes and syncs nothing.
+    std::optional<std::string> current;
+    if (platform::fs::fileExists(path)) {
+        current = platform::fs::readFile(path);
+        if (!current)
+            throw platform::Error::format("Cannot create file %s", path);
+        if (*current == text)
+            return;
+    }
+    if (!platform::fs::writeFileAtomic(path, text))
         throw platform::Error::format("Cannot create file %s", path);
 }
 

@@ -9,15 +9,20 @@
 #include <QSpinBox>
 #include <QStyleHints>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <functional>
 
 #include "MainWindowFixture.h"
+#include "app/TextArea.h"
 #include "platform/IniFile.h"
 
 namespace vesk::test {
 namespace {
 
 namespace ini = platform::ini;
+using app::TextArea;
 
 // Texts that a plain QString conversion or a text document would change.
 const std::string kHardTexts[] = {
@@ -108,6 +113,67 @@ TEST_F(WindowBytes, EditorAreasKeepASteadyCaretAndStillEditTheirBytes) {
     control<QPlainTextEdit>(controls::memoBAT)->setFocus(Qt::MouseFocusReason);
     closeWindow();
     EXPECT_EQ(hints->cursorFlashTime(), flashTime);
+}
+
+// A word too long for word wrap makes the RAD area wrap at any character, so
+// that a line of megabytes is laid out in linear time; the text stays as it
+// is, the line still wraps, and a text without such a word wraps at word
+// boundaries again. The batch area does not wrap at all.
+TEST_F(WindowBytes, LongWordsWrapAtAnyCharacterWithoutChangingTheText) {
+    auto& form = window();
+    form.show();
+    auto* area = control<QPlainTextEdit>(controls::memoRAD);
+    showPageOf(area);
+    const std::string longWord = "caf\xE9" + std::string(TextArea::kLongestWrappedWord, 'x');
+    std::string words;
+    while (words.size() < 5000)
+        words += "light 255 ";
+    struct Case {
+        const char* how;
+        std::string text;
+        std::function<void(const std::string&)> put;
+        bool anyCharacter;
+    };
+    const auto set = [&](const std::string& t) { form.setText(controls::memoRAD, t); };
+    const auto replace = [&](const std::string& t) {
+        form.setText(controls::memoRAD, "a\r\nb");
+        area->selectAll();
+        form.replaceSelection(controls::memoRAD, t);
+    };
+    const auto paste = [&](const std::string& t) {
+        form.setText(controls::memoRAD, "");
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
+        area->paste();
+    };
+    const Case cases[] = {
+        {"set, short lines", "light1 255\r\nlight2 10", set, false},
+        {"set, a long line of short words", words, set, false},
+        {"set, a long word", "first\r\n" + longWord + "\r\nlast", set, true},
+        {"set, short lines again", "light1 255", set, false},
+        {"replaced selection, a long word", longWord, replace, true},
+        {"set, the longest word that wraps at boundaries",
+         std::string(TextArea::kLongestWrappedWord, 'y'), set, false},
+        {"pasted, a long word", std::string(TextArea::kLongestWrappedWord + 1, 'z'), paste, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.put(c.text);
+        EXPECT_EQ(form.text(controls::memoRAD), c.text);
+        EXPECT_EQ(area->wordWrapMode(), c.anyCharacter ? QTextOption::WrapAnywhere
+                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        EXPECT_EQ(area->toolTip(), c.anyCharacter ? TextArea::anyCharacterWrapNote() : QString());
+        EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+    // The long word still wraps: its block is laid out on many lines.
+    form.setText(controls::memoRAD, longWord);
+    QApplication::processEvents();
+    EXPECT_GT(area->document()->firstBlock().layout()->lineCount(), 5);
+
+    auto* batch = control<QPlainTextEdit>(controls::memoBAT);
+    form.setText(controls::memoBAT, longWord);
+    EXPECT_EQ(batch->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(batch->toolTip(), QString());
+    EXPECT_EQ(form.text(controls::memoBAT), longWord);
 }
 
 TEST_F(WindowBytes, TheStateFileKeepsItsBytesAndLongValuesOverStartAndClose) {

@@ -178,6 +178,72 @@ std::vector<std::string> allNames(const std::string& folder) {
     return names;
 }
 
+// The identity and last-write stamp of a file: both stay only when the file
+// was not replaced or written.
+std::pair<ino_t, std::int64_t> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {0, 0};
+    return {st.st_ino, lastWriteStamp(path).value_or(0)};
+}
+
+TEST(FileSystem, WriteIfChangedLeavesAFileWithTheSameBytesAlone) {
+    struct Case {
+        const char* what;
+        std::string old;
+        std::string bytes;
+        bool replaced;
+    };
+    const std::string big(200'000, 'b');
+    const Case cases[] = {
+        {"same bytes", "a=1\r\n", "a=1\r\n", false},
+        {"both empty", "", "", false},
+        {"same size, other bytes", "a=1\r\n", "a=2\r\n", true},
+        {"longer", "a=1", "a=12", true},
+        {"shorter", "a=12", "a=1", true},
+        {"same big bytes", big, big, false},
+        {"big, last byte differs", big, big.substr(0, big.size() - 1) + "c", true},
+        {"big, first byte differs", big, "c" + big.substr(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("real.ini", c.old);
+        ASSERT_EQ(::symlink("real.ini", (dir / "link.ini").c_str()), 0);
+        // An old stamp, so that a rewrite within the clock's step still shows.
+        const timespec old[2] = {{1'000'000, 0}, {1'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "real.ini").c_str(), old, 0), 0);
+        const auto before = identityOf(dir / "real.ini");
+        for (const char* name : {"real.ini", "link.ini"}) {
+            ASSERT_TRUE(writeFileIfChanged(dir / name, c.bytes)) << name;
+            EXPECT_EQ(dir.read("real.ini"), c.bytes) << name;
+            EXPECT_EQ(identityOf(dir / "real.ini") == before, !c.replaced) << name;
+        }
+        EXPECT_TRUE(isLink(dir / "link.ini"));
+        EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"link.ini", "real.ini"}));
+    }
+    // A missing file is written; one that may not be written fails as before,
+    // unless it holds the bytes already.
+    TempDir dir;
+    ASSERT_TRUE(writeFileIfChanged(dir / "new.ini", "x"));
+    EXPECT_EQ(dir.read("new.ini"), "x");
+    EXPECT_FALSE(writeFileIfChanged(dir / "missing/new.ini", "x"));
+    dir.mkdir("folder.ini");
+    EXPECT_FALSE(writeFileIfChanged(dir / "folder.ini", ""));
+    ::chmod(dir.path().c_str(), 0777);
+    dir.write("locked.ini", "old");
+    ::chmod((dir / "locked.ini").c_str(), 0444);
+    const auto sameWritesNothing =
+        test::asOrdinaryUser([&] { return writeFileIfChanged(dir / "locked.ini", "old"); });
+    const auto otherIsRefused =
+        test::asOrdinaryUser([&] { return !writeFileIfChanged(dir / "locked.ini", "new"); });
+    if (sameWritesNothing && otherIsRefused) {
+        EXPECT_TRUE(*sameWritesNothing);
+        EXPECT_TRUE(*otherIsRefused);
+        EXPECT_EQ(dir.read("locked.ini"), "old");
+    }
+}
+
 // The two ways a whole file is replaced, each writing "new" over target.
 struct Writer {
     const char* name;

@@ -230,6 +230,15 @@ TEST(IniFile, DeferredWritesReachTheFileOnceAtFlush) {
         ini.writeBool("buttons", "vcon", true);
         ini.flush();
         EXPECT_EQ(inodeOf(path), flushed);
+        // Writes that end where the file began leave it alone too.
+        ini.writeInteger("buttons", "VCTimer", 9);
+        ini.writeInteger("buttons", "VCTimer", 5);
+        ini.flush();
+        EXPECT_EQ(inodeOf(path), flushed);
+        ini.writeInteger("buttons", "VCTimer", 9);
+        ini.flush();
+        EXPECT_NE(inodeOf(path), flushed);
+        EXPECT_EQ(dir.read("vesk.ini"), "; mine\n[buttons]\nVCON=1\nVCTimer=9\r\n");
     }
 
     // A failed flush throws the same error as a failed write and keeps the

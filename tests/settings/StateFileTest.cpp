@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "handlers/SettingsLoad.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "settings/WadListText.h"
 
 namespace vesk::test {
 namespace {
@@ -46,6 +48,52 @@ TEST_F(StateFile, NewFileMatchesTheFixtureByteForByte) {
     EXPECT_EQ(tmp.read("vesk.ini"), fixture("new-window.ini"));
     EXPECT_TRUE(tmp.exists("VESK_WADS.cgf"));
     EXPECT_EQ(tmp.read("VESK_WADS.cgf"), "");
+}
+
+// The inode and last-write stamp of a file in the sandbox: both stay only
+// when the file is neither replaced nor written.
+std::pair<ino_t, std::int64_t> identityOf(const TempDir& dir, const char* name) {
+    struct stat st {};
+    if (::stat((dir / name).c_str(), &st) != 0)
+        return {0, 0};
+    return {st.st_ino,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+TEST_F(StateFile, SaveRewritesOnlyTheFilesWhoseBytesChange) {
+    form.setItems(controls::listWAD, {"/wads/a.wad"});
+    SaveStateFile(session);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool iniChanges;
+        bool wadsChange;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false, false},
+        {"a value", [&] { form.setText(controls::edMAP, "/maps/castle.map"); }, true, false},
+        {"the WAD list", [&] { form.setItems(controls::listWAD, {"/wads/b.wad"}); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Old stamps, so that a rewrite within the clock's step still shows.
+        for (const char* name : {"vesk.ini", "VESK_WADS.cgf"}) {
+            const timespec old[2] = {{1'000'000, 0}, {1'000'000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / name).c_str(), old, 0), 0);
+        }
+        const auto iniBefore = identityOf(tmp, "vesk.ini");
+        const auto wadsBefore = identityOf(tmp, "VESK_WADS.cgf");
+        c.change();
+        SaveStateFile(session);
+        EXPECT_EQ(identityOf(tmp, "vesk.ini") != iniBefore, c.iniChanges);
+        EXPECT_EQ(identityOf(tmp, "VESK_WADS.cgf") != wadsBefore, c.wadsChange);
+        EXPECT_EQ(tmp.read("VESK_WADS.cgf"), FormatWadList(form.items(controls::listWAD)));
+        FakeForm loaded = FakeForm::withNewWindowDefaults();
+        core::Session s{loaded, dialogs, clipboard, timer, launcher};
+        s.programDir = session.programDir;
+        LoadStateFile(s);
+        EXPECT_EQ(loaded.text(controls::edMAP), form.text(controls::edMAP));
+    }
 }
 
 TEST_F(StateFile, HandWrittenFileKeepsAllButTheChangedValues) {
