@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/CompileConsole.h"
+#include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
@@ -49,10 +51,49 @@ void ConsoleRuns::setTerminalMode(bool on) {
     terminal_->setChecked(on);
 }
 
+bool ConsoleRuns::checkBeforeCompile() const {
+    if (session_.programDir.empty())
+        return true;
+    return platform::IniFile{stateFile()}.readBool(kSection, "CheckBeforeCompile", true);
+}
+
+void ConsoleRuns::setCheckBeforeCompile(bool on) {
+    try {
+        platform::IniFile{stateFile()}.writeBool(kSection, "CheckBeforeCompile", on);
+    } catch (const std::exception& e) {
+        showErrorBox(owner_, e.what());
+    }
+}
+
+bool ConsoleRuns::preFlight() {
+    if (!checkBeforeCompile())
+        return true;
+    const checks::CheckResult result = checks::runChecks(checks::checkSettings(session_), sources_);
+    if (result.problems.empty())
+        return true;
+    PreFlightDialog dialog(result.problems, owner_);
+    const bool compile = dialog.exec() == QDialog::Accepted;
+    if (dialog.dontCheck())
+        setCheckBeforeCompile(false);
+    return compile;
+}
+
+void ConsoleRuns::showCheckReport() {
+    const checks::CheckResult result = checks::runChecks(checks::checkSettings(session_), sources_);
+    if (report_ == nullptr) {
+        report_ = new CheckReportWindow(console_.get());
+        connect(report_, &CheckReportWindow::checkBeforeCompileChanged, this,
+                &ConsoleRuns::setCheckBeforeCompile);
+    }
+    report_->showReport(result.report, checkBeforeCompile());
+}
+
 bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
                       const std::string& mapFile) {
     const bool terminal = terminalMode();
     terminal_->setChecked(terminal);
+    if (!preFlight())
+        return true;
     if (terminal)
         return false;
     platform::IniFile ini{stateFile()};
@@ -90,6 +131,10 @@ bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
         console_->setStopAtFirstFailure(ini.readBool(kSection, "StopAtFirstFailure", true));
         console_->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
         console_->setRememberHook(std::move(remember));
+        auto* check = new QPushButton("Check");
+        check->setToolTip("Check what the compile will need");
+        connect(check, &QPushButton::clicked, this, &ConsoleRuns::showCheckReport);
+        console_->addButton(check);
     }
     const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
     std::string log = folder;
