@@ -44,6 +44,8 @@ ROWS = [
      ("idle window, empty batch page, focused", ("window", "IdleBatchPage/0/1", "time")), None),
     ("open + save 15 MB batch (window)", ("window", "WindowOpenSave15MB", "time"),
      ("read + write + sync", ("window", "PlainReadWrite15MB", "time")), None),
+    ("checks before a compile, 20 MB map", ("check", "Checks20MB", "time"),
+     ("read the map file once", ("check", "ReadMapOnce", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
 ]
@@ -51,7 +53,7 @@ ROWS = [
 
 def load(folder):
     runs = {}
-    for kind in ("state_file", "version", "editor", "window"):
+    for kind in ("state_file", "version", "editor", "window", "check"):
         path = os.path.join(folder, kind + ".json")
         if not os.path.exists(path):
             continue

@@ -38,8 +38,27 @@ std::string trimmed(std::string_view text) {
     return first < last ? std::string(first, last) : std::string{};
 }
 
+// A word quoted in a message: its first 40 bytes.
 std::string shown(std::string_view word) {
-    return word.size() > 40 ? std::string(word.substr(0, 40)) + "..." : std::string(word);
+    std::string text(word.substr(0, 40));
+    if (word.size() > 40)
+        text.append("...");
+    return text;
+}
+
+// The parts joined. (Appending, rather than chains of operator+, also keeps
+// GCC 12's -Wrestrict quiet in optimised builds.)
+template <typename... Parts>
+std::string joined(const Parts&... parts) {
+    std::string text;
+    (text.append(parts), ...);
+    return text;
+}
+
+std::string lineMessage(std::uint64_t line, std::string_view message) {
+    std::string text = "line ";
+    text.append(std::to_string(line)).append(": ").append(message);
+    return text;
 }
 
 }  // namespace
@@ -61,7 +80,7 @@ MapScanner::MapScanner(MapLimits limits) : limits_(limits) {}
 
 void MapScanner::fail(std::uint64_t line, const std::string& message) {
     if (error_.empty())
-        error_ = "line " + std::to_string(line) + ": " + message;
+        error_ = lineMessage(line, message);
 }
 
 void MapScanner::feed(std::string_view chunk) {
@@ -86,7 +105,7 @@ void MapScanner::lexByte(char c) {
                 return;
             }
             lex_ = Lex::Bare;
-            text_ = "/";
+            text_.assign(1, '/');
             lexByte(c);
             return;
         case Lex::Comment:
@@ -100,8 +119,8 @@ void MapScanner::lexByte(char c) {
             } else if (c == '\n') {
                 fail(tokenLine_, "a quoted text is not closed on its line");
             } else if (text_.size() >= limits_.maxToken) {
-                fail(tokenLine_,
-                     "a quoted text is longer than " + std::to_string(limits_.maxToken) + " bytes");
+                fail(tokenLine_, joined("a quoted text is longer than ",
+                                        std::to_string(limits_.maxToken), " bytes"));
             } else {
                 text_ += c;
             }
@@ -113,7 +132,7 @@ void MapScanner::lexByte(char c) {
                     startToken(c);
             } else if (text_.size() >= limits_.maxToken) {
                 fail(tokenLine_,
-                     "a word is longer than " + std::to_string(limits_.maxToken) + " bytes");
+                     joined("a word is longer than ", std::to_string(limits_.maxToken), " bytes"));
             } else {
                 text_ += c;
             }
@@ -122,8 +141,8 @@ void MapScanner::lexByte(char c) {
             if (isBlank(c)) {
                 endWord();
             } else if (text_.size() >= limits_.maxTextureName) {
-                fail(tokenLine_, "a texture name is longer than " +
-                                     std::to_string(limits_.maxTextureName) + " bytes");
+                fail(tokenLine_, joined("a texture name is longer than ",
+                                        std::to_string(limits_.maxTextureName), " bytes"));
             } else {
                 text_ += c;
             }
@@ -179,7 +198,7 @@ void MapScanner::finish() {
             fail(tokenLine_, "a quoted text is not closed");
             return;
         case Lex::Slash:
-            text_ = "/";
+            text_.assign(1, '/');
             [[fallthrough]];
         case Lex::Bare:
         case Lex::Raw:
@@ -205,34 +224,16 @@ void MapScanner::token(Token kind) {
 
 void MapScanner::textToken(Token kind) {
     const auto unexpected = [&](const std::string& wanted) {
-        std::string found;
-        switch (kind) {
-            case Token::Text:
-                found = "\"" + shown(text_) + "\"";
-                break;
-            case Token::Word:
-                found = "'" + shown(text_) + "'";
-                break;
-            case Token::Open:
-                found = "'{'";
-                break;
-            case Token::Close:
-                found = "'}'";
-                break;
-            case Token::OpenParen:
-                found = "'('";
-                break;
-            case Token::CloseParen:
-                found = "')'";
-                break;
-            case Token::OpenBracket:
-                found = "'['";
-                break;
-            case Token::CloseBracket:
-                found = "']'";
-                break;
+        static constexpr const char* kShown[] = {"'{'", "'}'", "'('", "')'", "'['", "']'"};
+        std::string message = "expected ";
+        message.append(wanted).append(", found ");
+        if (kind == Token::Text || kind == Token::Word) {
+            const char quote = kind == Token::Text ? '"' : '\'';
+            message.append(1, quote).append(shown(text_)).append(1, quote);
+        } else {
+            message.append(kShown[static_cast<int>(kind)]);
         }
-        fail(tokenLine_, "expected " + wanted + ", found " + found);
+        fail(tokenLine_, message);
     };
     const bool number = kind == Token::Word && isNumber(text_);
 
@@ -242,7 +243,7 @@ void MapScanner::textToken(Token kind) {
                 return unexpected("'{' to start an entity");
             if (contents_.entities >= limits_.maxEntities)
                 return fail(tokenLine_,
-                            "more than " + std::to_string(limits_.maxEntities) + " entities");
+                            joined("more than ", std::to_string(limits_.maxEntities), " entities"));
             ++contents_.entities;
             worldspawn_ = hasWad_ = false;
             wad_.clear();
@@ -264,7 +265,7 @@ void MapScanner::textToken(Token kind) {
             return;
         case State::Value:
             if (kind != Token::Text)
-                return unexpected("the quoted value of \"" + shown(key_) + "\"");
+                return unexpected(joined("the quoted value of \"", shown(key_), "\""));
             if (key_ == "classname" && text_ == "worldspawn")
                 worldspawn_ = true;
             if (key_ == "wad") {
@@ -282,7 +283,7 @@ void MapScanner::textToken(Token kind) {
             }
             if (kind == Token::Word && !number)
                 return fail(tokenLine_,
-                            "'" + shown(text_) + "' brushes are not a Half-Life map format");
+                            joined("'", shown(text_), "' brushes are not a Half-Life map format"));
             return unexpected("'(' to start a face or '}' to end the brush");
         case State::Point:
             if (number) {
@@ -363,8 +364,8 @@ void MapScanner::addTexture() {
     auto found = textures_.find(key);
     if (found == textures_.end()) {
         if (textures_.size() >= limits_.maxTextures)
-            return fail(tokenLine_,
-                        "more than " + std::to_string(limits_.maxTextures) + " different textures");
+            return fail(tokenLine_, joined("more than ", std::to_string(limits_.maxTextures),
+                                           " different textures"));
         found = textures_.emplace(std::move(key), Use{text_, 0}).first;
     }
     ++found->second.faces;
