@@ -84,9 +84,48 @@ void MapScanner::fail(std::uint64_t line, const std::string& message) {
 }
 
 void MapScanner::feed(std::string_view chunk) {
-    for (char c : chunk) {
-        if (failed())
-            return;
+    const char* at = chunk.data();
+    const char* const end = at + chunk.size();
+    while (at < end && !failed()) {
+        // Runs of bytes that only extend the current word, quoted text or
+        // comment are taken whole; lexByte sees every other byte. A run that
+        // would pass a bound goes through lexByte too, which reports it.
+        const char* run = at;
+        std::size_t bound = 0;
+        switch (lex_) {
+            case Lex::Bare:
+                while (run < end && !isBlank(*run) && !isPunctuation(*run))
+                    ++run;
+                bound = limits_.maxToken;
+                break;
+            case Lex::Raw:
+                while (run < end && !isBlank(*run))
+                    ++run;
+                bound = limits_.maxTextureName;
+                break;
+            case Lex::Quoted:
+                while (run < end && *run != '"' && *run != '\n')
+                    ++run;
+                bound = limits_.maxToken;
+                break;
+            case Lex::Comment:
+                while (run < end && *run != '\n')
+                    ++run;
+                if (run > at) {
+                    at = run;
+                    continue;
+                }
+                break;
+            case Lex::Between:
+            case Lex::Slash:
+                break;
+        }
+        if (run > at && text_.size() + static_cast<std::size_t>(run - at) <= bound) {
+            text_.append(at, run);
+            at = run;
+            continue;
+        }
+        const char c = *at++;
         lexByte(c);
         if (c == '\n')
             ++line_;
