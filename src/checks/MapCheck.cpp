@@ -38,7 +38,7 @@ MapCheck checkMap(const std::string& mapFile, const WadPlaces& places, bool incl
     }
     if (includeWadList) {
         for (const std::string& entry : places.wadList) {
-            if (entry.empty() || read.count(entry) != 0)
+            if (entry.empty() || read.contains(entry))
                 continue;
             WadState wad{entry, entry, "included by the batch", {}, 0, true};
             if (!platform::fs::fileExists(entry))
@@ -49,7 +49,7 @@ MapCheck checkMap(const std::string& mapFile, const WadPlaces& places, bool incl
         }
     }
     for (const TextureUse& texture : check.contents.textures) {
-        if (names.count(platform::lowerCase(texture.name)) == 0)
+        if (!names.contains(platform::lowerCase(texture.name)))
             check.missing.push_back(texture);
     }
     return check;

@@ -33,8 +33,8 @@ bool isNumber(std::string_view word) {
 }
 
 std::string trimmed(std::string_view text) {
-    const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
+    const auto* const first = std::find_if_not(text.begin(), text.end(), isBlank);
+    const auto* const last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
     return first < last ? std::string(first, last) : std::string{};
 }
 
@@ -445,7 +445,7 @@ MapScan readMapFile(const std::string& path, MapLimits limits) {
     if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
         return {{}, "the file cannot be opened"};
     MapScanner scanner(limits);
-    std::string buffer(64 * 1024, '\0');
+    std::string buffer(std::size_t{64} * 1024, '\0');
     while (!scanner.failed()) {
         const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
         scanner.feed(std::string_view(buffer.data(), got));

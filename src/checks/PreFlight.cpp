@@ -41,7 +41,7 @@ struct Checker {
         line("Folders");
         const std::string& tools = settings.toolsFolder;
         if (tools.empty()) {
-            problems.push_back("No tools folder is chosen.");
+            problems.emplace_back("No tools folder is chosen.");
             line("  Tools folder: none chosen");
         } else if (!platform::fs::dirExists(tools)) {
             problems.push_back("The tools folder " + tools + " does not exist.");
@@ -72,7 +72,7 @@ struct Checker {
         line("Map");
         const std::string& file = settings.mapFile;
         if (file.empty()) {
-            problems.push_back("No map file is chosen.");
+            problems.emplace_back("No map file is chosen.");
             line("  none chosen");
             return;
         }

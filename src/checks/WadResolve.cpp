@@ -101,7 +101,7 @@ std::optional<ResolvedWad> resolveWad(std::string_view name, const WadPlaces& pl
                 return ResolvedWad{*path, "in the Half-Life folder"};
         }
     }
-    const std::string wanted = components.back();
+    const std::string& wanted = components.back();
     for (const std::string& entry : places.wadList) {
         if (!entry.empty() && platform::equalIgnoringCase(fileName(entry), wanted) &&
             platform::fs::fileExists(entry))

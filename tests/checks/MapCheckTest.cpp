@@ -48,7 +48,7 @@ protected:
 
 TEST_F(MapCheckTest, ResolvesEachWadAndFindsTheTexturesInNoWad) {
     const MapCheck result =
-        check(map("\\Sierra\\half-life\\valve\\halflife.wad;textures\\mine.wad;c:\\hl\\gone.wad",
+        check(map(R"(\Sierra\half-life\valve\halflife.wad;textures\mine.wad;c:\hl\gone.wad)",
                   {"brick", "Sky", "{blue", "MINE1", "nowhere", "NOWHERE", "lost"}));
     ASSERT_EQ(result.mapError, "");
     ASSERT_EQ(result.wads.size(), 3u);
@@ -70,7 +70,7 @@ TEST_F(MapCheckTest, TriesThePlacesInOrder) {
         {tmp / "list/xeno.wad", tmp / "list/xeno.wad"},
         {"valve/halflife.wad", tmp / "maps/valve/halflife.wad"},
         {"\\valve\\halflife.wad", tmp / "Half-Life/VALVE/Halflife.wad"},
-        {"D:\\Games\\Half-Life\\valve\\HALFLIFE.WAD", tmp / "Half-Life/VALVE/Halflife.wad"},
+        {R"(D:\Games\Half-Life\valve\HALFLIFE.WAD)", tmp / "Half-Life/VALVE/Halflife.wad"},
         {"/home/someone/hl/valve/halflife.wad", tmp / "Half-Life/VALVE/Halflife.wad"},
         {"C:\\wads\\XENO.wad", tmp / "list/xeno.wad"},
         {"C:\\wads\\none.wad", std::nullopt},

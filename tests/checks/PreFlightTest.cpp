@@ -102,7 +102,7 @@ TEST_F(PreFlight, MissingWadsAndTexturesAreListedShortAndInFull) {
     std::vector<std::string> textures{"BRICK"};
     for (int i = 0; i < 12; ++i)
         textures.push_back("lost" + std::string(1, static_cast<char>('a' + i)));
-    textures.push_back("losta");
+    textures.emplace_back("losta");
     writeMap(textures);
     settings.halfLifeProgram.clear();  // no Half-Life folder: the WAD is not found
     const CheckResult result = runChecks(settings);
