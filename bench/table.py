@@ -57,6 +57,8 @@ ROWS = [
      ("one plain SELECT of the 1,000 rows", ("history", "PlainSelect", "time")), 10.0),
     ("open the History window, 1,000 runs", ("history", "OpenHistoryWindow/1000", "time"),
      ("the same window over no runs", ("history", "OpenHistoryWindow/0", "time")), None),
+    ("checks before a compile, 20 MB map", ("check", "Checks20MB", "time"),
+     ("read the map file once", ("check", "ReadMapOnce", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
     ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),
@@ -66,7 +68,7 @@ ROWS = [
 
 def load(folder):
     runs = {}
-    for kind in ("state_file", "version", "editor", "window", "history"):
+    for kind in ("state_file", "version", "editor", "window", "history", "check"):
         path = os.path.join(folder, kind + ".json")
         if not os.path.exists(path):
             continue

@@ -10,8 +10,15 @@ rm -rf "$work" && mkdir -p "$work"
 trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$build/bin/vesk" "$build/bin/vesk-batch" "$work/"
 # A small demo: a map with three versions, paths filled in, a stored setting.
+# The map names a WAD that is not here, so COMPILE first shows the check.
 mkdir -p "$work/maps" "$work/vc/castle" "$work/hl/valve/maps" "$work/tools"
-echo "{" > "$work/maps/castle.map"
+face() { echo "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) $1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1"; }
+{
+    printf '%s\n' '{' '"classname" "worldspawn"' \
+        '"wad" "\half-life\valve\halflife.wad;\half-life\valve\castle.wad"' '{'
+    for t in CRETE3_FLR01 CRETE3_FLR01 BRICK_RED !WATERBLUE '{FENCE' CRETE3_FLR01; do face "$t"; done
+    printf '%s\n' '}' '}'
+} > "$work/maps/castle.map"
 for n in 001 002 003; do echo "{" > "$work/vc/castle/castle$n.map"; done
 # The test build's stub tool stands in for the four compile tools.
 if [ -x "$build/bin/vesk-stub-tool" ]; then
@@ -35,8 +42,12 @@ sleep 0.5
 mkdir -p "$out"
 shot() { DISPLAY=$display import -window root -crop 672x493+0+0 "$out/$1.png"; }
 shot page-files
-# COMPILE: the batch runs in a console window, and the .BAT page shows it.
+# COMPILE: the check lists what is missing; Enter takes "Compile anyway".
+# Then the batch runs in a console window, and the .BAT page shows it.
 DISPLAY=$display xdotool mousemove --window "$win" 536 58 click 1
+sleep 1.5
+shot preflight
+DISPLAY=$display xdotool key Return
 sleep 2
 DISPLAY=$display import -window root "$out/compile-console.png"
 term=$(DISPLAY=$display xdotool search --class xterm | head -n 1 || true)

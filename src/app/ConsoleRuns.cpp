@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
+#include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
@@ -55,10 +57,49 @@ void ConsoleRuns::setTerminalMode(bool on) {
     terminal_->setChecked(on);
 }
 
+bool ConsoleRuns::checkBeforeCompile() const {
+    if (session_.programDir.empty())
+        return true;
+    return platform::IniFile{stateFile()}.readBool(kSection, "CheckBeforeCompile", true);
+}
+
+void ConsoleRuns::setCheckBeforeCompile(bool on) {
+    try {
+        platform::IniFile{stateFile()}.writeBool(kSection, "CheckBeforeCompile", on);
+    } catch (const std::exception& e) {
+        showErrorBox(owner_, e.what());
+    }
+}
+
+bool ConsoleRuns::preFlight() {
+    if (!checkBeforeCompile())
+        return true;
+    const checks::CheckResult result = checks::runChecks(checks::checkSettings(session_), sources_);
+    if (result.problems.empty())
+        return true;
+    PreFlightDialog dialog(result.problems, owner_);
+    const bool compile = dialog.exec() == QDialog::Accepted;
+    if (dialog.dontCheck())
+        setCheckBeforeCompile(false);
+    return compile;
+}
+
+void ConsoleRuns::showCheckReport() {
+    const checks::CheckResult result = checks::runChecks(checks::checkSettings(session_), sources_);
+    if (report_ == nullptr) {
+        report_ = new CheckReportWindow(console_.get());
+        connect(report_, &CheckReportWindow::checkBeforeCompileChanged, this,
+                &ConsoleRuns::setCheckBeforeCompile);
+    }
+    report_->showReport(result.report, checkBeforeCompile());
+}
+
 bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
                       const std::string& mapFile) {
     const bool terminal = terminalMode();
     terminal_->setChecked(terminal);
+    if (!preFlight())
+        return true;
     if (terminal)
         return false;
     platform::IniFile ini{stateFile()};
@@ -97,6 +138,10 @@ bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
         console_->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
         console_->setRememberHook(std::move(remember));
         history_->attach(*console_);
+        auto* check = new QPushButton("Check");
+        check->setToolTip("Check what the compile will need");
+        connect(check, &QPushButton::clicked, this, &ConsoleRuns::showCheckReport);
+        console_->addButton(check);
     }
     const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
     std::string log = folder;

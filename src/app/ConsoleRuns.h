@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "checks/PreFlight.h"
+
 class QAction;
 class QWidget;
 
@@ -13,12 +15,15 @@ struct Session;
 
 namespace vesk::app {
 
+class CheckReportWindow;
 class CompileConsole;
 class CompileHistory;
 
 // Where COMPILE runs its batch: in the compile console, or in a terminal
 // window as before. The choice and the console's check boxes are kept in the
-// state file, in a section of their own ("vesk").
+// state file, in a section of their own ("vesk"). Before a batch runs, the
+// checks look at what it will need; problems are shown, and the user
+// decides whether it runs. The batch itself is never changed.
 class ConsoleRuns : public QObject {
     Q_OBJECT
 
@@ -29,7 +34,15 @@ public:
     ~ConsoleRuns() override;
 
     // Runs the batch in the console; false when batches run in a terminal.
+    // True without running it when the user cancels at the check.
     bool run(const std::string& batch, const std::string& folder, const std::string& mapFile);
+
+    // Checks made elsewhere (the tools), joined to the map and folder checks.
+    void setCheckSources(checks::CheckSources sources) { sources_ = std::move(sources); }
+    bool checkBeforeCompile() const;
+    void setCheckBeforeCompile(bool on);
+    // The Check action: every check, in full, in a window of its own.
+    void showCheckReport();
 
     bool terminalMode() const;
     void setTerminalMode(bool on);
@@ -39,6 +52,8 @@ public:
 
 private:
     std::string stateFile() const;
+    // The check before a run; false: the user cancelled.
+    bool preFlight();
 
     core::Session& session_;
     std::string runner_;
@@ -46,6 +61,8 @@ private:
     QAction* terminal_;
     std::unique_ptr<CompileHistory> history_;
     std::unique_ptr<CompileConsole> console_;
+    checks::CheckSources sources_;
+    CheckReportWindow* report_ = nullptr;
 };
 
 }  // namespace vesk::app
