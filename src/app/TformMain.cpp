@@ -19,6 +19,7 @@
 #include "app/Pictures.h"
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
+#include "app/ToolChecks.h"
 #include "compile/CompileBatch.h"
 #include "compile/Launch.h"
 #include "editors/Editors.h"
@@ -134,6 +135,7 @@ TformMain::TformMain(Environment environment) {
     } catch (const std::exception& e) {
         showErrorBox(this, e.what());
     }
+    toolChecks_ = std::make_unique<ToolChecks>(*this, *session_, environment.checkTools);
 }
 
 TformMain::~TformMain() {
