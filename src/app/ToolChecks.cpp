@@ -35,10 +35,16 @@ ToolChecks::ToolChecks(TformMain& window, core::Session& session, bool automatic
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, later);
     if (auto* tools = qobject_cast<QLineEdit*>(window_.control(controls::edTools)))
         connect(tools, &QLineEdit::textChanged, this, later);
+    // Browsing to a folder and retrieving settings change the tools folder;
+    // the ZHLT switch changes the tool names.
     for (const core::ControlInfo& c :
-         {core::ControlInfo{controls::btnToolsDir}, core::ControlInfo{controls::btnRetrieve}}) {
-        if (auto* button = qobject_cast<QAbstractButton*>(window_.control(c)))
-            connect(button, &QAbstractButton::clicked, this, later);
+         {core::ControlInfo{controls::btnToolsDir}, core::ControlInfo{controls::btnRetrieve},
+          core::ControlInfo{controls::btnZHLT}}) {
+        if (auto* button = qobject_cast<QAbstractButton*>(window_.control(c))) {
+            const auto signal =
+                button->isCheckable() ? &QAbstractButton::toggled : &QAbstractButton::clicked;
+            connect(button, signal, this, later);
+        }
     }
     window_.installEventFilter(this);
     // The first look comes once the window is up, never during start-up.

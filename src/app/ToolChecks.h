@@ -39,8 +39,9 @@ class ToolChecks : public QObject {
     Q_OBJECT
 public:
     // automatic: look again by itself (after start-up, when the tools folder
-    // is edited or browsed to, when settings are retrieved, when the window
-    // is activated, when a program changes); otherwise only on refresh().
+    // is edited or browsed to, when settings are retrieved, when ZHLT is
+    // switched, when the window is activated, when a program or the tools
+    // folder changes); otherwise only on refresh().
     ToolChecks(TformMain& window, core::Session& session, bool automatic);
     ~ToolChecks() override;
     ToolChecks(const ToolChecks&) = delete;

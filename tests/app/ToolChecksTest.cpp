@@ -38,10 +38,14 @@ protected:
             tmp.mkdir(folder);
         for (const char* tool : {"hlcsg", "hlbsp", "hlrad"})
             installStubTool(tools, tool);
+        // The tool names of the state file; the ZHLT set names no program here.
+        tmp.write("program/vesk.ini",
+                  "[tools]\r\nqcsgName=hlcsg\r\nqbsp2Name=hlbsp\r\nvisName=hlvis\r\n"
+                  "qradName=hlrad\r\n[ztools]\r\nqcsgName=zcsg\r\nqbsp2Name=zbsp\r\n"
+                  "visName=zvis\r\nqradName=zrad\r\n");
         auto environment = testEnvironment(dialogs, clipboard, launcher, tmp / "program/vesk");
         environment.checkTools = true;
         window = std::make_unique<app::TformMain>(environment);
-        window->session().toolNames = {"hlcsg", "hlbsp", "hlvis", "hlrad"};
         window->setText(controls::edTools, tools);
     }
 
@@ -122,6 +126,17 @@ TEST_F(ToolMarks, TheRejectedOptionsAreMarkedAndFollowTheToolsFolder) {
         return marked() == expected;
     }));
     EXPECT_EQ(stubCalls(tools).size(), runs);
+}
+
+TEST_F(ToolMarks, TheMarksFollowTheToolNamesOfTheZhltSwitch) {
+    settle();
+    ASSERT_EQ(marked().size(), 4u);
+    qobject_cast<QCheckBox*>(widget(controls::btnZHLT))->click();
+    ASSERT_EQ(window->session().toolNames[0], "zcsg");
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents();
+        return marked().empty();
+    }));
 }
 
 TEST_F(ToolMarks, AProgramThatChangesIsProbedAgain) {
