@@ -70,15 +70,11 @@ void ToolChecks::loadCache() {
     cacheLoaded_ = true;
 }
 
-std::string ToolChecks::searchPath() const {
-    return platform::searchPathFromEnvironment();
-}
-
 void ToolChecks::refresh() {
     loadCache();
     const std::string folder = session_.form.text(controls::edTools);
-    for (probe::ProbeJob& job :
-         probe::probesToRun(folder, session_.toolNames, searchPath(), cache_)) {
+    for (probe::ProbeJob& job : probe::probesToRun(folder, session_.toolNames,
+                                                   platform::searchPathFromEnvironment(), cache_)) {
         const auto same = [&](const probe::ProbeJob& j) { return j.key == job.key; };
         if (running_ != job.key && std::none_of(queue_.begin(), queue_.end(), same))
             queue_.push_back(std::move(job));
@@ -122,7 +118,8 @@ void ToolChecks::probed(const probe::ProgramKey& key, std::optional<probe::Capab
 
 void ToolChecks::applyMarks() {
     const std::string folder = session_.form.text(controls::edTools);
-    const auto found = probe::lookUpTools(folder, session_.toolNames, searchPath());
+    const auto found =
+        probe::lookUpTools(folder, session_.toolNames, platform::searchPathFromEnvironment());
     std::unordered_map<QWidget*, QString> wanted;
     QStringList watched;
     if (!folder.empty())
@@ -205,12 +202,14 @@ void ToolChecks::watch(const QStringList& paths) {
 
 std::vector<std::string> ToolChecks::preflightProblems() {
     loadCache();
-    return probe::preflightProblems(probe::toolSetup(session_), cache_, searchPath());
+    return probe::preflightProblems(probe::toolSetup(session_), cache_,
+                                    platform::searchPathFromEnvironment());
 }
 
 std::string ToolChecks::report() {
     loadCache();
-    return probe::toolReport(probe::toolSetup(session_), cache_, searchPath());
+    return probe::toolReport(probe::toolSetup(session_), cache_,
+                             platform::searchPathFromEnvironment());
 }
 
 }  // namespace vesk::app

@@ -75,7 +75,6 @@ private:
     };
 
     void loadCache();
-    std::string searchPath() const;
     void startNext();
     void probed(const probe::ProgramKey& key, std::optional<probe::Capabilities> caps);
     void applyMarks();

@@ -69,8 +69,8 @@ std::optional<Capabilities> readEntry(const platform::ini::Document& doc,
         return std::nullopt;
     Capabilities caps;
     caps.key = {*path, *size, *stamp};
-    const auto known = std::find_if(kUsages.begin(), kUsages.end(),
-                                    [&](const auto& u) { return u.second == *usage; });
+    const auto* const known = std::find_if(kUsages.begin(), kUsages.end(),
+                                           [&](const auto& u) { return u.second == *usage; });
     if (known == kUsages.end())
         return std::nullopt;
     caps.usage = known->first;

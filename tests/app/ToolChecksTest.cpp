@@ -141,13 +141,13 @@ TEST_F(ToolMarks, TheMarksFollowTheToolNamesOfTheZhltSwitch) {
 
 TEST_F(ToolMarks, AProgramThatChangesIsProbedAgain) {
     settle();
-    ASSERT_EQ(marked().count("edQBSPTexdata"), 1u);
+    ASSERT_TRUE(marked().contains("edQBSPTexdata"));
     const ScopedEnv knowsAll{{"VESK_STUB_KNOWS_hlbsp", allBut(1, {})}};
     const std::string bytes = platform::fs::readFile(stubToolPath()).value() + "padding";
     ASSERT_TRUE(platform::fs::writeFileAtomic(tools + "/hlbsp", bytes));
     ASSERT_TRUE(eventually([&] {
         QApplication::processEvents();
-        return marked().count("edQBSPTexdata") == 0;
+        return !marked().contains("edQBSPTexdata");
     }));
     EXPECT_EQ(marked().size(), 3u);
 }

@@ -1,7 +1,8 @@
 #include "probe/ToolProbe.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <fstream>
