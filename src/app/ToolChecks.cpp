@@ -73,10 +73,12 @@ void ToolChecks::loadCache() {
 void ToolChecks::refresh() {
     loadCache();
     const std::string folder = session_.form.text(controls::edTools);
+    // Only the programs the window names now wait: a folder left before its
+    // programs were probed costs no runs.
+    queue_.clear();
     for (probe::ProbeJob& job : probe::probesToRun(folder, session_.toolNames,
                                                    platform::searchPathFromEnvironment(), cache_)) {
-        const auto same = [&](const probe::ProbeJob& j) { return j.key == job.key; };
-        if (running_ != job.key && std::none_of(queue_.begin(), queue_.end(), same))
+        if (running_ != job.key)
             queue_.push_back(std::move(job));
     }
     startNext();
