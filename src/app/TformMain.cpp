@@ -22,6 +22,7 @@
 #include "app/QtServices.h"
 #include "app/QtTimer.h"
 #include "app/TextArea.h"
+#include "app/ToolChecks.h"
 #include "compile/CompileBatch.h"
 #include "compile/Launch.h"
 #include "editors/Editors.h"
@@ -136,6 +137,12 @@ TformMain::TformMain(Environment environment) {
         handlers::FormCreate(*session_, exe);
     } catch (const std::exception& e) {
         showErrorBox(this, e.what());
+    }
+    toolChecks_ = std::make_unique<ToolChecks>(*this, *session_, environment.checkTools);
+    // The checks before a compile take in what the tool probes found.
+    if (consoleRuns_) {
+        consoleRuns_->setCheckSources({[this] { return toolChecks_->preflightProblems(); },
+                                       [this] { return toolChecks_->report(); }});
     }
 }
 

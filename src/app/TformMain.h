@@ -25,6 +25,7 @@ namespace vesk::app {
 
 class ConsoleRuns;
 class QtTimer;
+class ToolChecks;
 
 // The main window. Its controls are the program's data model; the core reads
 // and writes them by name through the Form interface, and every handler is a
@@ -43,6 +44,10 @@ public:
         // one beside the program, unless a launcher is given, which then
         // gets the batches.
         std::string batchRunner;
+        // Whether the tool programs are probed by themselves for the options
+        // they accept, with the window marking those they reject. Off, the
+        // checks run only when asked for.
+        bool checkTools = true;
     };
 
     TformMain();
@@ -52,6 +57,8 @@ public:
     core::Session& session() { return *session_; }
     // Where COMPILE runs its batches; nullptr when they all go to the launcher.
     ConsoleRuns* consoleRuns() const { return consoleRuns_.get(); }
+    // What the installed tools accept, and the marks that show it.
+    ToolChecks* toolChecks() const { return toolChecks_.get(); }
     QTimer& timerVC();
     // The control of that name, or nullptr.
     QWidget* control(std::string_view name) const;
@@ -149,6 +156,7 @@ private:
     std::unique_ptr<QtTimer> timer_;
     std::unique_ptr<core::Session> session_;
     std::unique_ptr<ConsoleRuns> consoleRuns_;
+    std::unique_ptr<ToolChecks> toolChecks_;
     QTabWidget* pages_ = nullptr;
 };
 

@@ -22,6 +22,9 @@ inline app::TformMain::Environment testEnvironment(core::Dialogs& dialogs,
     environment.clipboard = &clipboard;
     environment.launcher = &launcher;
     environment.executablePath = executablePath;
+    // The tool check starts the tool programs by itself, which tests that
+    // count the stub's runs must not see; the tests of the check turn it on.
+    environment.checkTools = false;
     return environment;
 }
 

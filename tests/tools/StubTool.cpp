@@ -18,7 +18,15 @@
 //           own; "<pid> <child pid>" goes to the file VESK_STUB_PIDS names.
 // VESK_STUB_FLOOD=<bytes> first prints that much output, lines and
 // progress redraws. With VESK_STUB_STRICT=1 an option the real tools do not
-// know gets the usage text and exit 1.
+// know gets the usage text and exit 1. Mode "crash" ends the stub by SIGABRT.
+//
+// VESK_STUB_USAGE_<name> or VESK_STUB_USAGE makes it a tool whose options are
+// probed: its value lists the options its usage text names ("none": it
+// prints no usage at all), and VESK_STUB_KNOWS those it accepts without
+// listing them. Every run then prints the usage and exits 1, as the real
+// tools do when no map is given; an option that is neither listed nor known
+// first gets `Unknown option "-x"`. It writes no files. Mode "long" still
+// applies, for a tool that does not answer.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -101,6 +109,43 @@ void print(const std::string& text) {
     std::fflush(stdout);
 }
 
+// True when the blank-separated list holds the word.
+bool listed(const std::string& list, const char* word) {
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(' ', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, word) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A tool being probed: the usage text, after the complaint about the first
+// option it does not know.
+int answerProbe(const std::string& name, const std::string& usage, int argc, char** argv) {
+    const std::string knows = setting("VESK_STUB_KNOWS", name);
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' && !listed(usage, argv[i]) && !listed(knows, argv[i])) {
+            print("Unknown option \"" + std::string{argv[i]} + "\"\n\n");
+            break;
+        }
+    }
+    if (usage != "none") {
+        print("Usage: " + name + " [options] mapfile\n");
+        for (size_t start = 0; start < usage.size();) {
+            size_t end = usage.find(' ', start);
+            if (end == std::string::npos)
+                end = usage.size();
+            print("    " + usage.substr(start, end - start) + "  : an option\n");
+            start = end + 1;
+        }
+    }
+    return 1;
+}
+
 // A dotted count as the real tools draw it, redrawn with carriage returns.
 void progress(const std::string& title) {
     std::string drawn = title + " ";
@@ -142,6 +187,15 @@ void flood(long bytes) {
     }
 }
 
+// Appends the record in one write.
+void appendRecord(const std::string& log, const std::string& record) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, record.data(), record.size());
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +216,14 @@ int main(int argc, char** argv) {
 
     const std::string mode = setting("VESK_STUB_MODE", name);
     const int code = exitCode(name);
+    if (mode == "crash")
+        std::abort();
+    if (const std::string usage = setting("VESK_STUB_USAGE", name); !usage.empty()) {
+        appendRecord(log, record);
+        if (mode == "long")
+            runLong(setting("VESK_STUB_PIDS", name));
+        return answerProbe(name, usage, argc, argv);
+    }
     if (setting("VESK_STUB_STRICT", name) == "1") {
         if (const char* option = unknownOption(argc, argv)) {
             print("Unknown option \"" + std::string{option} + "\"\n\nUsage: " + name +
@@ -201,12 +263,7 @@ int main(int argc, char** argv) {
         std::ofstream(stem + ".bsp") << "bsp by " << name << "\n";
         std::ofstream(stem + ".pts") << "pts by " << name << "\n";
     }
-    // The record goes last and in one write, so that a reader who sees it
-    // also sees the files.
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        [[maybe_unused]] const ssize_t n = ::write(fd, record.data(), record.size());
-        ::close(fd);
-    }
+    // The record goes last, so that a reader who sees it also sees the files.
+    appendRecord(log, record);
     return code;
 }
