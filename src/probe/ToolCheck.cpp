@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "compile/ToolOptions.h"
-#include "platform/WindowsPrograms.h"
 
 namespace vesk::probe {
 
@@ -48,14 +47,10 @@ bool rowIsOn(const core::Form& form, const compile::OptionRow& row) {
 }
 
 std::string notFound(size_t tool, const std::string& name, const std::string& folder,
-                     const platform::BatchProgramLookup& lookup, const std::string& searchPath) {
+                     const platform::BatchProgramLookup& lookup) {
     const std::string title{kTitles[tool]};
-    if (!lookup.needsWine.empty()) {
-        const std::string problem =
-            platform::windowsProgramProblem(lookup.needsWine, searchPath, folder);
-        return title + ": " +
-               (problem.empty() ? "wine is needed to run " + lookup.needsWine : problem);
-    }
+    if (!lookup.windowsProblem.empty())
+        return title + ": " + lookup.windowsProblem;
     if (name.empty())
         return title + ": no program is named for this tool";
     return title + ": cannot find the program " + name + " in " + folder + " or on PATH";
@@ -202,19 +197,8 @@ std::vector<std::string> preflightProblems(const ToolSetup& setup, const Capabil
         if (!setup.enabled[tool])
             continue;
         if (!found[tool].program) {
-            problems.push_back(
-                notFound(tool, setup.names[tool], setup.toolsFolder, found[tool], searchPath));
+            problems.push_back(notFound(tool, setup.names[tool], setup.toolsFolder, found[tool]));
             continue;
-        }
-        // A Windows program that wine cannot run here (a 32-bit one with only
-        // 64-bit wine) fails as surely as a missing one.
-        if (!found[tool].program->wine.empty()) {
-            const std::string problem = platform::windowsProgramProblem(
-                found[tool].program->path, searchPath, setup.toolsFolder);
-            if (!problem.empty()) {
-                problems.push_back(std::string{kTitles[tool]} + ": " + problem);
-                continue;
-            }
         }
         const Capabilities* caps = knownCapabilities(found[tool], known);
         if (caps == nullptr)
@@ -235,9 +219,7 @@ std::string toolReport(const ToolSetup& setup, const CapabilityCache& known,
     for (size_t tool = 0; tool < kToolCount; ++tool) {
         const std::string title{kTitles[tool]};
         if (!found[tool].program) {
-            report +=
-                notFound(tool, setup.names[tool], setup.toolsFolder, found[tool], searchPath) +
-                "\n";
+            report += notFound(tool, setup.names[tool], setup.toolsFolder, found[tool]) + "\n";
             continue;
         }
         const platform::FoundProgram& program = *found[tool].program;

@@ -97,7 +97,7 @@ TEST_F(ToolProblems, OneLinePerMissingToolAndPerRejectedOptionThatIsOn) {
         "CSG: the option -estimate is not accepted by " + csg,
         "CSG: the option -v is not accepted by " + csg,
         "VIS: cannot find the program hlvis in " + dir.path() + " or on PATH",
-        "RAD: wine is needed to run " + dir / "hlrad.exe",
+        "RAD: hlrad.exe is a Windows program; install wine to run it",
     };
     EXPECT_EQ(problems(), expected);
 
@@ -119,7 +119,7 @@ TEST_F(ToolProblems, TheReportCoversAllFourTools) {
         "CSG: " + csg + "\n  usage text read; not accepted: -estimate -glview -v\n" +
         "BSP: " + bsp + "\n  no usage text (exit 1); nothing marked\n" +
         "VIS: cannot find the program hlvis in " + dir.path() + " or on PATH\n" +
-        "RAD: wine is needed to run " + dir / "hlrad.exe" + "\n";
+        "RAD: hlrad.exe is a Windows program; install wine to run it\n";
     EXPECT_EQ(report, expected);
 
     cache = {};
