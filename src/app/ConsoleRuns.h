@@ -30,12 +30,17 @@ public:
     // Runs the batch in the console; false when batches run in a terminal.
     bool run(const std::string& batch, const std::string& folder, const std::string& mapFile);
 
+    // Whether the main window may close: yes when no compile runs; during
+    // one, the user is asked, and the run is stopped when they agree.
+    bool mayClose();
+
     bool terminalMode() const;
     void setTerminalMode(bool on);
     CompileConsole* console() const { return console_.get(); }
 
 private:
     std::string stateFile() const;
+    bool confirmStop(const std::string& question);
 
     core::Session& session_;
     std::string runner_;
