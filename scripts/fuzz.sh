@@ -8,6 +8,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-45}
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVESK_BUILD_FUZZ=ON -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target ini_reader_fuzz wad_list_fuzz rtf_reader_fuzz batch_text_fuzz
+cmake --build build-fuzz -j2 --target console_events_fuzz
 run() {
     local target=$1 seeds=$2
     mkdir -p "build-fuzz/corpus/$target"
@@ -20,3 +21,4 @@ run ini_reader_fuzz ini
 run wad_list_fuzz wad
 run rtf_reader_fuzz rtf
 run batch_text_fuzz batch
+run console_events_fuzz events
