@@ -428,7 +428,10 @@ void CompileConsole::endRun() {
         killSession(SIGKILL);  // anything of the run that is still there
     killTimer_.stop();
     readEvents();
-    for (int guard = 0; guard < 64 && master_ >= 0; ++guard) {
+    // What is in the terminal now is the run's; a process the run left
+    // behind may go on writing, so this takes a bounded amount and never
+    // waits for the terminal to close.
+    for (int guard = 0; guard < 16 && master_ >= 0; ++guard) {
         char probe;
         const ssize_t n = ::read(master_, &probe, 1);
         if (n <= 0)
