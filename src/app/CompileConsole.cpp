@@ -507,9 +507,9 @@ void CompileConsole::flushOutput(bool whole) {
         // A flood: the view shows only its newest lines until it calms down.
         from = ended - kLiveLines;
         rebuild = true;
-    } else if (viewFirst_ > ended - kept || whole) {
-        // Fewer lines in the view than are kept (a flood cut it short): all
-        // the kept ones go back in, now that there is time for them.
+    } else if (whole || ended == viewLast_) {
+        // Fewer lines in the view than are kept (a flood cut it short): once
+        // no new line comes, or the run is over, all the kept ones go back in.
         rebuild = viewFirst_ > ended - kept || viewLast_ < ended - kept;
         if (rebuild)
             from = ended - kept;

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QtGlobal>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -367,6 +368,19 @@ TEST(CompileConsoleTest, AFloodOfOutputIsKeptWhole) {
     const size_t lines = count(shown, "\n");
     EXPECT_GE(lines, 1000u);
     EXPECT_LT(lines, count(log, "\n"));
+    // The lines it shows follow each other, none missing in between. Of
+    // every four numbers the stub prints lines 4k and 4k+1 whole; a progress
+    // redraw overwrites the start of line 4k+2, unless it is the last one.
+    std::vector<long> numbers;
+    for (size_t at = shown.find("flood line "); at != std::string::npos;
+         at = shown.find("flood line ", at + 1))
+        numbers.push_back(std::atol(shown.c_str() + at + 11));
+    ASSERT_GE(numbers.size(), 2u);
+    for (size_t i = 1; i + 1 < numbers.size(); ++i) {
+        const long last = numbers[i - 1];
+        EXPECT_EQ(numbers[i], last % 4 == 0 ? last + 1 : last + 3) << "after " << last;
+    }
+    EXPECT_GT(numbers.back(), numbers[numbers.size() - 2]);
 }
 
 }  // namespace
