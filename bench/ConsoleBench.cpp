@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -182,6 +183,16 @@ int screenshots(const std::string& folder) {
     return 0;
 }
 
+// The processor time this process has used, in and out of the kernel.
+double ownCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -211,13 +222,16 @@ int main(int argc, char** argv) {
     const std::string batch = tools + "/vesk.bat";
     std::vector<double> plain;
     std::vector<double> terminal;
+    std::vector<double> cpu;  // the console's own work: this process, its children apart
     std::vector<double> windowed;
     std::vector<double> delays;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(plainRun(batch, tools, tmp / "plain.log"));
         terminal.push_back(terminalRun(batch, tools, tmp / "terminal.log"));
+        const double before = ownCpuSeconds();
         windowed.push_back(consoleRun(batch, tools, tools + "/vesk.log", delays));
+        cpu.push_back(ownCpuSeconds() - before);
     }
     std::sort(delays.begin(), delays.end());
     const double p99 = delays.empty() ? 0 : delays[delays.size() * 99 / 100];
@@ -228,6 +242,7 @@ int main(int argc, char** argv) {
                 median(terminal), rounds, median(terminal) / median(plain));
     std::printf("compile console:  median %.3f s over %d runs\n", median(windowed), rounds);
     std::printf("ratio: %.3f (target <= 1.05)\n", ratio);
+    std::printf("console's own CPU time: median %.3f s a run\n", median(cpu));
     std::printf("event-loop delay: p99 %.1f ms over %zu probes (target <= 50 ms)\n", p99,
                 delays.size());
     return 0;

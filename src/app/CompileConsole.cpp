@@ -49,7 +49,7 @@ constexpr int kEventDescriptor = 3;
 
 // How much output one turn of the event loop takes in, so that a flood of
 // output never holds the window still.
-constexpr size_t kReadPerTurn = 256 * 1024;
+constexpr size_t kReadPerTurn = 64 * 1024;
 
 // The lines the Output view holds: the last ones of the run. The log keeps
 // them all; a flood of output scrolls by faster than anyone reads it.
