@@ -1,14 +1,21 @@
 // The cost of running a compile in the console rather than without a window:
 // the same batch, whose stub tools print 20 MB in all, run by vesk-batch with
-// its output going to a log file, and run in the compile console. Prints the
-// wall times, their ratio, and the 99th percentile of how late a 5 ms timer
-// fires in the console's event loop during the run.
+// its output going to a log file, and run in the compile console; and, for
+// the share the terminal itself has, run on a pseudo-terminal with nothing
+// but a loop that logs what it reads. Prints the wall times, the ratios, and
+// the 99th percentile of how late a 5 ms timer fires in the console's event
+// loop during the run.
 // "console_bench shots <folder>" instead saves two pictures of the console,
 // during a run and after a leak, for the documentation.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,6 +52,58 @@ double plainRun(const std::string& batch, const std::string& folder, const std::
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// The same run on a pseudo-terminal, read as fast as it comes and written
+// to the log, with nothing else done: the cost of the terminal itself, on
+// which the tools write their output a line at a time.
+double terminalRun(const std::string& batch, const std::string& folder, const std::string& log) {
+    const std::string runner = vesk::test::batchRunnerPath();
+    QElapsedTimer clock;
+    clock.start();
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return -1;
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(master);
+        ::login_tty(slave);
+        // Events go nowhere; with them the runner does not wait for Enter.
+        const int none = ::open("/dev/null", O_WRONLY);
+        ::dup2(none, 3);
+        ::execl(runner.c_str(), runner.c_str(), "--events", "3", "-C", folder.c_str(),
+                batch.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(slave);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 20) > 0) {
+            const ssize_t n = ::read(master, buffer.data(), buffer.size());
+            if (n > 0) {
+                [[maybe_unused]] const ssize_t w =
+                    ::write(out, buffer.data(), static_cast<size_t>(n));
+                continue;
+            }
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+    }
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buffer.data(), buffer.size())) > 0;) {
+        [[maybe_unused]] const ssize_t w = ::write(out, buffer.data(), static_cast<size_t>(n));
+    }
+    ::close(out);
+    ::close(master);
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -124,6 +183,16 @@ int screenshots(const std::string& folder) {
     return 0;
 }
 
+// The processor time this process has used, in and out of the kernel.
+double ownCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -152,20 +221,28 @@ int main(int argc, char** argv) {
 
     const std::string batch = tools + "/vesk.bat";
     std::vector<double> plain;
+    std::vector<double> terminal;
+    std::vector<double> cpu;  // the console's own work: this process, its children apart
     std::vector<double> windowed;
     std::vector<double> delays;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(plainRun(batch, tools, tmp / "plain.log"));
+        terminal.push_back(terminalRun(batch, tools, tmp / "terminal.log"));
+        const double before = ownCpuSeconds();
         windowed.push_back(consoleRun(batch, tools, tools + "/vesk.log", delays));
+        cpu.push_back(ownCpuSeconds() - before);
     }
     std::sort(delays.begin(), delays.end());
     const double p99 = delays.empty() ? 0 : delays[delays.size() * 99 / 100];
     const double ratio = median(windowed) / median(plain);
     std::printf("output per run: %zu bytes\n", tmp.read("plain.log").size());
     std::printf("vesk-batch alone: median %.3f s over %d runs\n", median(plain), rounds);
+    std::printf("terminal alone:   median %.3f s over %d runs (no window; ratio %.3f)\n",
+                median(terminal), rounds, median(terminal) / median(plain));
     std::printf("compile console:  median %.3f s over %d runs\n", median(windowed), rounds);
     std::printf("ratio: %.3f (target <= 1.05)\n", ratio);
+    std::printf("console's own CPU time: median %.3f s a run\n", median(cpu));
     std::printf("event-loop delay: p99 %.1f ms over %zu probes (target <= 50 ms)\n", p99,
                 delays.size());
     return 0;

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #ifdef VESK_HAVE_DBUS
 #include <QDBusConnection>
@@ -52,6 +54,10 @@ constexpr size_t kReadPerTurn = 64 * 1024;
 // The lines the Output view holds: the last ones of the run. The log keeps
 // them all; a flood of output scrolls by faster than anyone reads it.
 constexpr size_t kViewLines = 2000;
+
+// The lines the view shows while output comes faster than it can take it
+// in: a screenful and more, the rest comes back when the output calms down.
+constexpr size_t kLiveLines = 200;
 
 QColor colourOf(console::LineKind kind) {
     switch (kind) {
@@ -110,6 +116,7 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     output_->setLineWrapMode(QPlainTextEdit::NoWrap);
     output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     output_->setMaximumBlockCount(static_cast<int>(kViewLines) + 1);
+    recent_.resize(kViewLines);
 
     input_ = new QLineEdit(this);
     input_->setAccessibleName("Input");
@@ -213,7 +220,7 @@ CompileConsole::~CompileConsole() {
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    for (const int fd : {master_, eventFd_, logFd_}) {
+    for (const int fd : {master_, eventFd_, logFd_, pidFd_}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -247,10 +254,9 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     output_->clear();
     leakPanel_->hide();
     summary_->clear();
-    pending_.clear();
     currentShown_ = false;
-    gap_ = false;
     viewFirst_ = 0;
+    viewLast_ = 0;
     events_ = {};
     model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
     stopping_ = false;
@@ -276,10 +282,12 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
         summary_->setText("Cannot start the run: no pseudo-terminal");
         return false;
     }
-    // Lines end with a bare line feed, as in a log written without a terminal.
+    // Output passes untouched: lines end with a bare line feed, as in a log
+    // written without a terminal, and no byte costs the terminal any work on
+    // its way. Input keeps its line editing, for a batch that asks.
     termios mode{};
     if (::tcgetattr(slave, &mode) == 0) {
-        mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         ::tcsetattr(slave, TCSANOW, &mode);
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -331,6 +339,17 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     connect(outputNotifier_, &QSocketNotifier::activated, this, [this] { readOutput(); });
     eventNotifier_ = new QSocketNotifier(eventFd_, QSocketNotifier::Read, this);
     connect(eventNotifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
+    // The run ends when the runner exits, not when the terminal closes: a
+    // tool may leave a process behind that holds it open (wine does, for a
+    // second or so). A process descriptor tells of the exit at once; the
+    // timer is there for the running step's time, and for kernels without
+    // one.
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd_ >= 0) {
+        ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
+        exitNotifier_ = new QSocketNotifier(pidFd_, QSocketNotifier::Read, this);
+        connect(exitNotifier_, &QSocketNotifier::activated, this, [this] { poll(); });
+    }
     pollTimer_.start();
     stopButton_->setEnabled(true);
     openLog_->setEnabled(true);
@@ -409,7 +428,10 @@ void CompileConsole::endRun() {
         killSession(SIGKILL);  // anything of the run that is still there
     killTimer_.stop();
     readEvents();
-    for (int guard = 0; guard < 64 && master_ >= 0; ++guard) {
+    // What is in the terminal now is the run's; a process the run left
+    // behind may go on writing, so this takes a bounded amount and never
+    // waits for the terminal to close.
+    for (int guard = 0; guard < 16 && master_ >= 0; ++guard) {
         char probe;
         const ssize_t n = ::read(master_, &probe, 1);
         if (n <= 0)
@@ -418,10 +440,15 @@ void CompileConsole::endRun() {
         model_->onOutput(std::string_view(&probe, 1));
         readOutput();
     }
-    delete outputNotifier_;
-    delete eventNotifier_;
-    outputNotifier_ = eventNotifier_ = nullptr;
-    for (int* fd : {&master_, &eventFd_, &logFd_}) {
+    for (QSocketNotifier** notifier : {&outputNotifier_, &eventNotifier_, &exitNotifier_}) {
+        // Possibly the one whose signal runs this: it goes once that is over.
+        if (*notifier != nullptr) {
+            (*notifier)->setEnabled(false);
+            (*notifier)->deleteLater();
+        }
+        *notifier = nullptr;
+    }
+    for (int* fd : {&master_, &eventFd_, &logFd_, &pidFd_}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -429,7 +456,7 @@ void CompileConsole::endRun() {
     model_->endOutput();
     const bool unfinished = !model_->finished() && !stopping_;
     model_->cancel(nowMs(), stopping_);
-    flushOutput();
+    flushOutput(true);
     updateSteps();
     stopButton_->setEnabled(false);
 
@@ -462,23 +489,35 @@ void CompileConsole::endRun() {
 }
 
 void CompileConsole::lineEnded(std::string_view line, console::LineKind kind) {
-    pending_.push_back({QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())), kind});
-    if (pending_.size() > kViewLines) {
-        pending_.pop_front();
-        gap_ = true;
-    }
+    // Lines stay bytes until the view takes them: in a flood most of them
+    // scroll by unseen, and only the last ones are ever turned into text.
+    Recent& slot = recent_[static_cast<size_t>(model_->lineCount() - 1) % kViewLines];
+    slot.text.assign(line);
+    slot.kind = kind;
 }
 
-void CompileConsole::flushOutput() {
+void CompileConsole::flushOutput(bool whole) {
     QScrollBar* bar = output_->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum() - 2;
     const size_t ended = model_->lineCount();
-    if (gap_) {
-        // Lines between the view and what is pending never reached it: the
-        // view starts again with the newest lines, so that it never skips.
+    const size_t kept = std::min(ended, kViewLines);  // the lines recent_ holds
+    size_t from = viewLast_;
+    bool rebuild = false;
+    if (ended - viewLast_ > kLiveLines && !whole) {
+        // A flood: the view shows only its newest lines until it calms down.
+        from = ended - kLiveLines;
+        rebuild = true;
+    } else if (whole || ended == viewLast_) {
+        // Fewer lines in the view than are kept (a flood cut it short): once
+        // no new line comes, or the run is over, all the kept ones go back in.
+        rebuild = viewFirst_ > ended - kept || viewLast_ < ended - kept;
+        if (rebuild)
+            from = ended - kept;
+    }
+    if (rebuild) {
         output_->clear();
         currentShown_ = false;
-        gap_ = false;
+        viewFirst_ = from;
     }
     QTextCursor cursor(output_->document());
     cursor.beginEditBlock();
@@ -489,7 +528,7 @@ void CompileConsole::flushOutput() {
         cursor.removeSelectedText();
     }
     // Runs of lines of one kind go in at once.
-    QString run;
+    QByteArray run;
     console::LineKind runKind = console::LineKind::Plain;
     const auto insertRun = [&] {
         if (run.isEmpty())
@@ -497,22 +536,23 @@ void CompileConsole::flushOutput() {
         QTextCharFormat format;
         if (runKind != console::LineKind::Plain)
             format.setForeground(colourOf(runKind));
-        cursor.insertText(run, format);
+        cursor.insertText(QString::fromUtf8(run), format);
         run.clear();
     };
-    for (const Pending& p : pending_) {
-        if (p.kind != runKind) {
+    for (size_t n = from; n < ended; ++n) {
+        const Recent& line = recent_[n % kViewLines];
+        if (line.kind != runKind) {
             insertRun();
-            runKind = p.kind;
+            runKind = line.kind;
         }
-        run += p.text;
-        run += QChar('\n');
+        run.append(line.text.data(), static_cast<qsizetype>(line.text.size()));
+        run.append('\n');
     }
     insertRun();
-    pending_.clear();
     cursor.insertText(qs(model_->currentLine()), QTextCharFormat());
     currentShown_ = true;
     cursor.endEditBlock();
+    viewLast_ = ended;
     // The view holds the last lines; the last block is the line being written.
     const size_t held = static_cast<size_t>(output_->document()->blockCount()) - 1;
     viewFirst_ = ended > held ? ended - held : 0;
@@ -569,6 +609,13 @@ void CompileConsole::stop() {
     // little and kills it; whatever is left of the run is killed after 3 s.
     killSession(SIGTERM);
     killTimer_.start();
+}
+
+void CompileConsole::stopAndClose() {
+    if (!running())
+        return;
+    closeAfterStop_ = true;
+    stop();
 }
 
 // Sends signal to every process of the run's session: the runner, the tools
@@ -631,10 +678,8 @@ void CompileConsole::closeEvent(QCloseEvent* event) {
         return;
     }
     const bool stopIt = hooks_.confirmClose ? hooks_.confirmClose() : false;
-    if (stopIt) {
-        closeAfterStop_ = true;
-        stop();
-    }
+    if (stopIt)
+        stopAndClose();
     event->ignore();
 }
 

@@ -5,10 +5,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/RunModel.h"
 
@@ -68,6 +68,8 @@ public:
     const console::RunModel& model() const { return *model_; }
     // Stops the run: SIGTERM to everything it started, SIGKILL after 3 s.
     void stop();
+    // Stops the run and closes the window once it has ended.
+    void stopAndClose();
     // Sends text to the run as if typed, followed by Enter when asked.
     void type(const std::string& text, bool enter);
 
@@ -84,7 +86,8 @@ private:
     void readEvents();
     void poll();
     void endRun();
-    void flushOutput();
+    // Brings the view up to date; whole: with every line it can hold.
+    void flushOutput(bool whole = false);
     void updateSteps();
     void showStep(QTreeWidgetItem* item);
     void killSession(int signal);
@@ -111,6 +114,7 @@ private:
     console::EventReader events_;
     QSocketNotifier* outputNotifier_ = nullptr;
     QSocketNotifier* eventNotifier_ = nullptr;
+    QSocketNotifier* exitNotifier_ = nullptr;  // the runner has exited
     QTimer pollTimer_;
     QTimer flushTimer_;
     QTimer killTimer_;
@@ -119,18 +123,20 @@ private:
     int master_ = -1;
     int eventFd_ = -1;
     int logFd_ = -1;
+    int pidFd_ = -1;          // the runner, as a process descriptor
     pid_t lastSession_ = -1;  // the session of the run being stopped
     std::string logPath_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;
-    // Output lines not yet in the view, and how many the view holds.
-    struct Pending {
-        QString text;
-        console::LineKind kind;
+    // The last output lines (a ring indexed by line number), and the lines
+    // the view holds: from viewFirst_ up to viewLast_.
+    struct Recent {
+        std::string text;
+        console::LineKind kind = console::LineKind::Plain;
     };
-    std::deque<Pending> pending_;
+    std::vector<Recent> recent_;
     bool currentShown_ = false;
-    bool gap_ = false;      // lines were dropped before they reached the view
+    size_t viewLast_ = 0;
     size_t viewFirst_ = 0;  // the output line the view's first block shows
 };
 

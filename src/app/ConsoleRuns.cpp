@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
@@ -94,6 +93,19 @@ void ConsoleRuns::showCheckReport() {
     report_->showReport(result.report, checkBeforeCompile());
 }
 
+bool ConsoleRuns::confirmStop(const std::string& question) {
+    return session_.dialogs.confirm(question, "VESK");
+}
+
+bool ConsoleRuns::mayClose() {
+    if (!console_ || !console_->running())
+        return true;
+    if (!confirmStop("A compile is running. Stop it and close VESK?"))
+        return false;
+    console_->stopAndClose();
+    return true;
+}
+
 bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
                       const std::string& mapFile) {
     const bool terminal = terminalMode();
@@ -118,9 +130,7 @@ bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
                 showErrorBox(console_.get(), result.error);
         };
         hooks.confirmClose = [this] {
-            return QMessageBox::question(console_.get(), "VESK",
-                                         "A compile is running. Stop it and close the console?") ==
-                   QMessageBox::Yes;
+            return confirmStop("A compile is running. Stop it and close the console?");
         };
         hooks.remember = [this](bool stop, bool startGame) {
             try {

@@ -43,6 +43,9 @@ public:
     void setCheckBeforeCompile(bool on);
     // The Check action: every check, in full, in a window of its own.
     void showCheckReport();
+    // Whether the main window may close: yes when no compile runs; during
+    // one, the user is asked, and the run is stopped when they agree.
+    bool mayClose();
 
     bool terminalMode() const;
     void setTerminalMode(bool on);
@@ -54,6 +57,7 @@ private:
     std::string stateFile() const;
     // The check before a run; false: the user cancelled.
     bool preFlight();
+    bool confirmStop(const std::string& question);
 
     core::Session& session_;
     std::string runner_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,6 +216,14 @@ void TformMain::connectHandlers() {
             [this] { run(versions::edVCTimerChange); });
     connect(&timer_->timer(), &QTimer::timeout, this, [this] { run(versions::timerVCTimer); });
     find<QWidget>(controls::edMAP)->installEventFilter(this);
+}
+
+void TformMain::closeEvent(QCloseEvent* event) {
+    if (consoleRuns_ && !consoleRuns_->mayClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool TformMain::eventFilter(QObject* watched, QEvent* event) {

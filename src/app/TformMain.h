@@ -88,6 +88,9 @@ protected:
     void writeSelection(const core::ControlInfo& control, std::string_view text) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // With a compile running in the console, asks first, and stops it when
+    // the user agrees.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Operation = void (*)(core::Session&);

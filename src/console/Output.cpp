@@ -45,6 +45,11 @@ std::optional<int> dottedProgress(std::string_view line) {
     return last * 10;
 }
 
+// The bytes that move the cursor or start an escape sequence.
+bool isControl(char c) {
+    return c == '\n' || c == '\r' || c == '\b' || c == '\x1b';
+}
+
 }  // namespace
 
 LineKind lineKind(std::string_view line) {
@@ -77,8 +82,23 @@ std::optional<int> progressOf(std::string_view line) {
 }
 
 void LineAssembler::feed(std::string_view bytes) {
-    for (const char c : bytes)
-        put(c);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        // Plain text written at the end of the line goes in as one piece:
+        // that is nearly all of a tool's output.
+        if (escape_ == Escape::None && column_ == line_.size()) {
+            size_t end = at;
+            while (end < bytes.size() && !isControl(bytes[end]))
+                ++end;
+            if (end > at) {
+                line_.append(bytes.substr(at, end - at));
+                column_ = line_.size();
+                at = end;
+                continue;
+            }
+        }
+        put(bytes[at++]);
+    }
 }
 
 void LineAssembler::put(char c) {

@@ -4,6 +4,14 @@
 
 namespace vesk::console {
 
+namespace {
+
+// How many of the last lines a step's start looks back through for the
+// runner's echo of it.
+constexpr size_t kRecentLines = 64;
+
+}  // namespace
+
 std::string elapsedText(std::int64_t ms) {
     if (ms < 0)
         ms = 0;
@@ -47,8 +55,10 @@ void RunModel::onEvent(const RunEvent& e, std::int64_t nowMs) {
                 // with some of the step's output after it.
                 r->firstLine = lineCount_;
                 awaitingEcho_ = true;
+                const std::string echo = ">" + r->line;
                 for (size_t back = 1; back <= recent_.size(); ++back) {
-                    if (recent_[recent_.size() - back].ends_with(">" + r->line)) {
+                    const size_t at = (recentNext_ + recent_.size() - back) % recent_.size();
+                    if (recent_[at].ends_with(echo)) {
                         r->firstLine = lineCount_ - back;
                         awaitingEcho_ = false;
                         break;
@@ -91,9 +101,11 @@ void RunModel::onOutput(std::string_view bytes) {
 
 void RunModel::lineEnded(std::string_view line) {
     ++lineCount_;
-    recent_.emplace_back(line);
-    if (recent_.size() > 64)
-        recent_.pop_front();
+    if (recent_.size() < kRecentLines)
+        recent_.emplace_back(line);
+    else
+        recent_[recentNext_].assign(line);
+    recentNext_ = (recentNext_ + 1) % kRecentLines;
     if (running_ >= 0 && awaitingEcho_) {
         StepRow& r = steps_[static_cast<size_t>(running_)];
         if (line.ends_with(">" + r.line)) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,8 +85,11 @@ private:
     std::optional<int> progress_;
     size_t lineCount_ = 0;
     std::optional<LeakReport> leak_;
-    std::deque<std::string> recent_;  // the last lines that ended, newest last
-    bool awaitingEcho_ = false;       // the running step's echo has not come yet
+    // The last lines that ended, as a ring whose strings are reused, so
+    // that a flood of output costs no allocation a line.
+    std::vector<std::string> recent_;
+    size_t recentNext_ = 0;
+    bool awaitingEcho_ = false;  // the running step's echo has not come yet
     bool finished_ = false;
     bool cancelled_ = false;
     int exitCode_ = 0;

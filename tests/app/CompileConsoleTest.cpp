@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 #include <QtGlobal>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -210,6 +212,12 @@ TEST(CompileConsoleTest, ALeakStopsTheRunAndShowsWhereItIs) {
             button->click();
     }
     EXPECT_EQ(box.opened, (std::vector<std::string>{box.stem.substr(0, box.stem.rfind('/') + 1)}));
+    QApplication::clipboard()->clear();
+    for (auto* button : box.leakPanel()->findChildren<QPushButton*>()) {
+        if (button->text() == "Copy point-file path")
+            button->click();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), box.stem + ".pts");
 }
 
 TEST(CompileConsoleTest, AFailingOrMissingToolStopsTheRunOnlyWhenAsked) {
@@ -304,6 +312,32 @@ TEST(CompileConsoleTest, ClosingDuringARunCanStopIt) {
     EXPECT_FALSE(box.console->isVisible());
 }
 
+// A tool may leave a process behind that keeps the terminal open (wine's
+// do): the run still ends when the runner exits, with the output printed
+// before then.
+TEST(CompileConsoleTest, TheRunEndsWithTheRunnerNotWithTheTerminal) {
+    Env env{{"VESK_STUB_MODE", "sealed"}};
+    ConsoleBox box;
+    box.tmp.write("tools/holder",
+                  "#!/bin/sh\n"
+                  "echo before\n"
+                  "(trap '' HUP; exec sleep 600) &\n"
+                  "echo $! > holder.pid\n"
+                  "echo after\n");
+    ::chmod((box.tools + "/holder").c_str(), 0755);
+    box.run("holder\r\nhlcsg " + box.stem + "\r\n");
+    const pid_t holder = static_cast<pid_t>(std::atoi(box.tmp.read("tools/holder.pid").c_str()));
+    ASSERT_GT(holder, 0);
+    const bool holderLives = ::kill(holder, 0) == 0;
+    ::kill(holder, SIGKILL);
+    EXPECT_TRUE(holderLives) << "the run waited for the terminal to close";
+    EXPECT_EQ(box.states(), (std::vector<std::string>{"done", "done"}));
+    EXPECT_TRUE(box.summary().starts_with("Succeeded in ")) << box.summary();
+    const std::string out = box.output();
+    EXPECT_NE(out.find("before\nafter\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("2 command(s), 0 failed."), std::string::npos) << out;
+}
+
 TEST(CompileConsoleTest, TypedInputReachesAPausedBatch) {
     Env env{{"VESK_STUB_MODE", "sealed"}};
     ConsoleBox box;
@@ -334,6 +368,19 @@ TEST(CompileConsoleTest, AFloodOfOutputIsKeptWhole) {
     const size_t lines = count(shown, "\n");
     EXPECT_GE(lines, 1000u);
     EXPECT_LT(lines, count(log, "\n"));
+    // The lines it shows follow each other, none missing in between. Of
+    // every four numbers the stub prints lines 4k and 4k+1 whole; a progress
+    // redraw overwrites the start of line 4k+2, unless it is the last one.
+    std::vector<long> numbers;
+    for (size_t at = shown.find("flood line "); at != std::string::npos;
+         at = shown.find("flood line ", at + 1))
+        numbers.push_back(std::atol(shown.c_str() + at + 11));
+    ASSERT_GE(numbers.size(), 2u);
+    for (size_t i = 1; i + 1 < numbers.size(); ++i) {
+        const long last = numbers[i - 1];
+        EXPECT_EQ(numbers[i], last % 4 == 0 ? last + 1 : last + 3) << "after " << last;
+    }
+    EXPECT_GT(numbers.back(), numbers[numbers.size() - 2]);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // COMPILE pressed on the real window, with the real batch writer, launcher and
 // batch runner; the stub tool stands in for the four compile tools under their
 // native names.
+#include <dirent.h>
+#include <unistd.h>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTreeWidget>
+
 #include <cstdlib>
 
 #include "app/CompileConsole.h"
@@ -111,7 +116,16 @@ TEST_F(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
             if (box->text() == "Stop at the first failure")
                 box->click();
         }
-        window.consoleRuns()->setTerminalMode(true);
+        // The terminal choice is on COMPILE's context menu.
+        QAction* terminal = nullptr;
+        for (QAction* action : compile->actions()) {
+            if (action->text() == "Compile in a terminal window")
+                terminal = action;
+        }
+        ASSERT_NE(terminal, nullptr);
+        EXPECT_EQ(compile->contextMenuPolicy(), Qt::ActionsContextMenu);
+        terminal->trigger();
+        EXPECT_TRUE(window.consoleRuns()->terminalMode());
         ::unlink((tools + "/vesk.log").c_str());
         compile->click();
         EXPECT_FALSE(console->running());
@@ -124,6 +138,97 @@ TEST_F(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
     const std::string own = ini.substr(ini.find("[vesk]"));
     EXPECT_NE(own.find("Terminal=1"), std::string::npos) << ini;
     EXPECT_NE(own.find("StopAtFirstFailure=0"), std::string::npos) << ini;
+}
+
+// Whether a process of the session sid is still there.
+bool sessionLives(pid_t sid) {
+    bool found = false;
+    DIR* proc = ::opendir("/proc");
+    while (const dirent* entry = proc != nullptr && !found ? ::readdir(proc) : nullptr) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        found = pid > 0 && ::getsid(pid) == sid;
+    }
+    if (proc != nullptr)
+        ::closedir(proc);
+    return found;
+}
+
+// The window's buttons for what comes after a compile, and closing the main
+// window while one runs.
+class ConsoleThroughWindow : public CompileThroughWindow {
+protected:
+    ConsoleThroughWindow() {
+        environment.batchRunner = batchRunnerPath();
+        window = std::make_unique<app::TformMain>(environment);
+        window->setText(controls::edMAP, maps + "/castle.map");
+        window->setText(controls::edTools, tools);
+        window->setText(controls::edBSP, tmp / "hl/maps");
+        window->setText(controls::edHalfLife, tmp / "hl/hl.exe");
+    }
+
+    app::CompileConsole* compile() {
+        qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+        app::CompileConsole* console = window->consoleRuns()->console();
+        EXPECT_NE(console, nullptr);
+        return console;
+    }
+    static void click(QWidget* owner, const QString& text) {
+        for (auto* button : owner->findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button->click();
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+    static bool runEnds(app::CompileConsole* console) {
+        return eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !console->running();
+        });
+    }
+
+    ScriptedDialogs dialogs;
+    FakeClipboard clipboard;
+    RecordingLauncher launcher;
+    app::TformMain::Environment environment =
+        testEnvironment(dialogs, clipboard, launcher, tmp / "program/vesk");
+    std::unique_ptr<app::TformMain> window;
+};
+
+TEST_F(ConsoleThroughWindow, RunTheGameStartsItWithTheMap) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    app::CompileConsole* console = compile();
+    ASSERT_TRUE(runEnds(console));
+    EXPECT_TRUE(launcher.calls.empty());
+    click(console, "Run the game");
+    EXPECT_EQ(
+        launcher.calls,
+        (std::vector<RecordingLauncher::Call>{{tmp / "hl/hl.exe", "+map castle", tmp / "hl/"}}));
+}
+
+TEST_F(ConsoleThroughWindow, ClosingTheMainWindowDuringARunAsksFirst) {
+    const ScopedEnv endless{{"VESK_STUB_MODE", "long"}};
+    window->show();
+    app::CompileConsole* console = compile();
+    ASSERT_TRUE(console->running());
+    const pid_t session = console->runnerPid();
+
+    // No: the window and the run stay.
+    dialogs.confirmAnswers = {false};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(dialogs.confirmations.size(), 1u);
+    EXPECT_NE(dialogs.confirmations[0].text.find("compile is running"), std::string::npos);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(console->running());
+
+    // Yes: the run is stopped, the console closes with it.
+    dialogs.confirmAnswers = {true};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.confirmations.size(), 2u);
+    ASSERT_TRUE(runEnds(console));
+    EXPECT_TRUE(eventually([&] { return !sessionLives(session); }))
+        << "a process of the run is left";
+    EXPECT_FALSE(console->isVisible());
+    EXPECT_TRUE(console->model().cancelled());
 }
 
 }  // namespace

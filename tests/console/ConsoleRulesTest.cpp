@@ -30,6 +30,7 @@ TEST(LineAssemblerTest, ShowsLinesAsATerminalWould) {
         {{"\r10%", "\r20%", "\r30%\n"}, {"30%"}, ""},
         {{"0...1", "...2", "\rdone\n"}, {"done1...2"}, ""},  // overwrites, does not clear
         {{"abc\b\bX\n"}, {"aXc"}, ""},
+        {{"abc\rXYZW", "V\n"}, {"XYZWV"}, ""},  // overwrites, then writes past the end
         {{"\x1b[1;3", "1mred\x1b[0m text\n"}, {"red text"}, ""},
         {{"\x1b]0;title\atext"}, {}, "text"},
         {{"partial"}, {}, "partial"},
