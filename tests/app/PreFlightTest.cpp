@@ -1,6 +1,8 @@
 // The check before COMPILE on the real window: the dialog's choices, the
 // remembered "Don't check before compiling", and the Check action on the
 // console. The stub tool stands in for the compile tools.
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -151,6 +153,20 @@ TEST_F(PreFlightAtCompile, CompileAnywayRunsAndDontCheckIsRememberedUntilTurnedB
     again->click();
     EXPECT_NE(stateSection().find("CheckBeforeCompile=1"), std::string::npos) << stateSection();
     EXPECT_TRUE(compile([](app::PreFlightDialog* dialog) { dialog->reject(); }));
+}
+
+// The window's own tool check feeds the dialog and the report: a tool that
+// will not be found is named in both.
+TEST_F(PreFlightAtCompile, TheToolsTheWindowCannotFindAreListed) {
+    ASSERT_EQ(::unlink((tools + "/vis").c_str()), 0);
+    QString problems;
+    ASSERT_TRUE(compile([&](app::PreFlightDialog* dialog) {
+        problems = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+        buttonNamed(dialog, "Cancel")->click();
+    }));
+    const std::string missing = "VIS: cannot find the program vis.exe in " + tools + " or on PATH";
+    EXPECT_EQ(problems.toStdString().find(missing), 0u) << problems.toStdString();
+    EXPECT_TRUE(stubCalls(tools).empty());
 }
 
 }  // namespace
