@@ -151,6 +151,9 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    // Rows are one line high: a cell too narrow for its text ends it with an
+    // ellipsis, and no cell lays its text out for wrapping when drawn.
+    table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(Map, QHeaderView::Stretch);
