@@ -216,14 +216,6 @@ void OpenHistoryWindow(benchmark::State& state) {
     history::Repository& repo = state.range(0) == 0 ? empty : *box.repo;
     app::HistoryWindow::Actions actions;
     actions.currentMap = [&box] { return box.map; };
-    {
-        // What the program pays once, on its first window of this kind (the
-        // chart's theme and fonts, the style's caches), is not an opening's
-        // cost: one window is opened and closed before the clock runs.
-        app::HistoryWindow window(repo, actions);
-        window.show();
-        QApplication::processEvents();
-    }
     for (auto _ : state) {
         app::HistoryWindow window(repo, actions);
         window.show();
