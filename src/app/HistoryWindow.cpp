@@ -151,6 +151,9 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    // Rows are one line high: a cell too narrow for its text ends it with an
+    // ellipsis, and no cell lays its text out for wrapping when drawn.
+    table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(Map, QHeaderView::Stretch);
@@ -264,8 +267,11 @@ void HistoryWindow::reload() {
         map = actions_.currentMap();
     try {
         model_->setRuns(repository_.list(map));
+        listed_ = map ? Listed::OneMap : Listed::All;
+        listedMap_ = map.value_or(std::string{});
     } catch (const std::exception& e) {
         model_->setRuns({});
+        listed_ = Listed::Nothing;
         setNotice(e.what());
     }
     if (!selected || !selectRun(*selected))
@@ -403,7 +409,19 @@ void HistoryWindow::drawChart(const std::string& map) {
     for (QAbstractAxis* axis : chart_->axes())
         chart_->removeAxis(axis);
     std::vector<history::RunSummary> runs;
-    if (!map.empty()) {
+    if (map.empty()) {
+        // nothing to draw
+    } else if (listed_ == Listed::All || (listed_ == Listed::OneMap && listedMap_ == map)) {
+        // The table holds every run of the map, newest first, as the query
+        // would give them: the chart takes its rows rather than reading again.
+        for (const history::RunSummary& r : model_->runs()) {
+            if (r.map != map)
+                continue;
+            runs.push_back(r);
+            if (runs.size() == kChartRuns)
+                break;
+        }
+    } else {
         try {
             runs = repository_.list(map, kChartRuns);
         } catch (const std::exception& e) {
@@ -430,30 +448,38 @@ void HistoryWindow::drawChart(const std::string& map) {
     failures->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     failures->setMarkerSize(9);
     failures->setColor(QColor(0xc0, 0x00, 0x00));
+    // Each series gets its points at once, before it joins the chart, so the
+    // chart lays itself out once per series rather than once per point.
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(runs.size()));
     for (int t = 0; t < history::kToolCount; ++t) {
         auto* series = new QLineSeries;
         series->setName(history::kToolNames[t]);
         series->setPointsVisible(true);
+        points.clear();
         for (size_t i = 0; i < runs.size(); ++i) {
             // A tool that did not run took no time.
             const double seconds =
                 static_cast<double>(std::max<std::int64_t>(runs[i].toolMs[t], 0)) / 1000.0;
-            series->append(static_cast<double>(i + 1), seconds);
+            points.append({static_cast<double>(i + 1), seconds});
             top = std::max(top, seconds);
         }
+        series->replace(points);
         chart_->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
     }
     // A failed run is marked above its slowest tool.
+    points.clear();
     for (size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].outcome == history::Outcome::Success)
             continue;
         std::int64_t slowest = 0;
         for (const std::int64_t ms : runs[i].toolMs)
             slowest = std::max(slowest, ms);
-        failures->append(static_cast<double>(i + 1), static_cast<double>(slowest) / 1000.0);
+        points.append({static_cast<double>(i + 1), static_cast<double>(slowest) / 1000.0});
     }
+    failures->replace(points);
     chart_->addSeries(failures);
     failures->attachAxis(x);
     failures->attachAxis(y);

@@ -71,6 +71,11 @@ private:
     QPushButton* saveAs_;
     QPushButton* compileAgain_;
     std::optional<history::Run> shown_;
+    // What the table was last filled with: every run, the runs of one map
+    // (listedMap_), or nothing because the history could not be read.
+    enum class Listed { Nothing, All, OneMap };
+    Listed listed_ = Listed::Nothing;
+    std::string listedMap_;
 };
 
 }  // namespace vesk::app

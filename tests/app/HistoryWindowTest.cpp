@@ -12,15 +12,19 @@
 #include <QScatterSeries>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
+#include <map>
 
 #include "MainWindowFixture.h"
 #include "ScopedEnv.h"
 #include "StubHarness.h"
+#include "TempDir.h"
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
 #include "app/ConsoleRuns.h"
 #include "app/HistoryWindow.h"
 #include "history/Capture.h"
+#include "history/Repository.h"
 #include "platform/ShellLauncher.h"
 
 namespace vesk::test {
@@ -221,6 +225,83 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     history().window()->close();
     list->actions()[0]->trigger();
     EXPECT_TRUE(history().window()->isVisible());
+}
+
+// The chart of a map among others, with more runs than it shows: whatever the
+// table lists and whichever run is selected, it draws that map's newest runs,
+// oldest first, as the history gives them.
+TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
+    TempDir tmp;
+    history::Repository repo(tmp.path() + "/");
+    const std::string a = "/maps/a.map";
+    const std::string b = "/maps/b.map";
+    for (int i = 0; i < 50; ++i) {
+        history::Run run;
+        run.map = i % 5 == 4 ? b : a;
+        run.startedMs = 1'700'000'000'000 + i * 60'000LL;
+        run.steps = {{"qcsg.exe", "qcsg.exe x", "done", "exit 0", 0, 1000 + i, 0},
+                     {"vis.exe", "vis.exe x", "done", "exit 0", 2000, 3000 + 7 * i, 2}};
+        run.outcome = i % 3 == 0 ? history::Outcome::Failed : history::Outcome::Success;
+        repo.add(run, "log\n");
+    }
+    // The points the chart should hold, from the history itself.
+    const auto expected = [&](const std::string& map) {
+        auto runs = repo.list(map, app::HistoryWindow::kChartRuns);
+        std::reverse(runs.begin(), runs.end());
+        std::map<std::string, std::vector<std::pair<double, double>>> points;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const double x = static_cast<double>(i + 1);
+            std::int64_t slowest = 0;
+            for (int t = 0; t < history::kToolCount; ++t) {
+                points[history::kToolNames[t]].emplace_back(
+                    x, static_cast<double>(std::max<std::int64_t>(runs[i].toolMs[t], 0)) / 1000);
+                slowest = std::max(slowest, runs[i].toolMs[t]);
+            }
+            if (runs[i].outcome != history::Outcome::Success)
+                points["Failed"].emplace_back(x, static_cast<double>(slowest) / 1000);
+        }
+        return points;
+    };
+    const auto drawn = [](const QChart* chart) {
+        std::map<std::string, std::vector<std::pair<double, double>>> points;
+        for (QAbstractSeries* series : chart->series()) {
+            auto& list = points[series->name().toStdString()];
+            for (const QPointF& p : static_cast<QXYSeries*>(series)->points())
+                list.emplace_back(p.x(), p.y());
+            if (list.empty())
+                points.erase(series->name().toStdString());
+        }
+        return points;
+    };
+    const auto newestOf = [&](const std::string& map) { return repo.list(map, 1).at(0).id; };
+
+    struct Case {
+        bool onlyCurrentMap;
+        std::string currentMap;
+        std::optional<std::int64_t> select;
+        std::string charted;
+        int runs;
+    };
+    const Case cases[] = {
+        {false, a, std::nullopt, a, 30},
+        {false, a, newestOf(b), b, 10},
+        {true, b, std::nullopt, b, 10},
+        {true, a, repo.list(a).back().id, a, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentMap + (c.onlyCurrentMap ? " only" : " among all"));
+        app::HistoryWindow::Actions actions;
+        actions.currentMap = [&c] { return c.currentMap; };
+        app::HistoryWindow window(repo, actions);
+        window.findChild<QCheckBox*>()->setChecked(c.onlyCurrentMap);
+        if (c.select) {
+            ASSERT_TRUE(window.selectRun(*c.select));
+        }
+        EXPECT_EQ(drawn(window.chart()), expected(c.charted));
+        EXPECT_EQ(drawn(window.chart()).at("CSG").size(), static_cast<size_t>(c.runs));
+        EXPECT_TRUE(window.chart()->title().endsWith(QString("the last %1 runs").arg(c.runs)))
+            << window.chart()->title().toStdString();
+    }
 }
 
 }  // namespace
