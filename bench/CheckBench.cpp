@@ -7,35 +7,12 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "WadBytes.h"
 #include "checks/PreFlight.h"
 
 namespace {
 
 using namespace vesk;
-
-void putLittleEndian32(std::string& bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-// A WAD3 of the given names: a header, 8 bytes per lump, the directory.
-std::string wadBytes(const std::vector<std::string>& names) {
-    std::string lumps, directory;
-    for (const std::string& name : names) {
-        putLittleEndian32(directory, static_cast<std::uint32_t>(12 + lumps.size()));
-        putLittleEndian32(directory, 8);
-        putLittleEndian32(directory, 8);
-        directory += std::string{'\x43', '\0', '\0', '\0'};
-        std::string field = name.substr(0, 16);
-        field.resize(16, '\0');
-        directory += field;
-        lumps += "mipdata!";
-    }
-    std::string bytes = "WAD3";
-    putLittleEndian32(bytes, static_cast<std::uint32_t>(names.size()));
-    putLittleEndian32(bytes, static_cast<std::uint32_t>(12 + lumps.size()));
-    return bytes + lumps + directory;
-}
 
 // 20 MB of six-sided Valve 220 brushes over 300 textures, of which the WAD
 // holds 290, in one worldspawn.
@@ -49,7 +26,7 @@ struct Sandbox {
             names.push_back("TEX" + std::to_string(i));
         tmp.write("hl/hl_linux", "");
         tmp.write("hl/valve/halflife.wad",
-                  wadBytes(std::vector<std::string>(names.begin(), names.end() - 10)));
+                  test::wadBytes(std::vector<std::string>(names.begin(), names.end() - 10)));
         tmp.mkdir("hl/valve/maps");
         tmp.mkdir("tools");
         std::string map =

@@ -1,11 +1,10 @@
 #include "checks/MapReader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "checks/RegularFile.h"
 #include "platform/TextCase.h"
 
 namespace vesk::checks {
@@ -437,22 +436,19 @@ MapScan scanMap(std::string_view text, MapLimits limits) {
 }
 
 MapScan readMapFile(const std::string& path, MapLimits limits) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    struct stat info {};
-    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    const RegularFile opened(path);
+    std::FILE* const file = opened.file.get();
+    if (file == nullptr)
         return {{}, "the file cannot be opened"};
     MapScanner scanner(limits);
     std::string buffer(std::size_t{64} * 1024, '\0');
     while (!scanner.failed()) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
         scanner.feed(std::string_view(buffer.data(), got));
         if (got < buffer.size())
             break;
     }
-    if (std::ferror(file.get()))
+    if (std::ferror(file))
         return {scanner.contents(), "the file cannot be read"};
     scanner.finish();
     return {scanner.contents(), scanner.error()};

@@ -1,10 +1,9 @@
 #include "checks/WadReader.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
+#include "checks/RegularFile.h"
 #include "platform/TextCase.h"
 
 namespace vesk::checks {
@@ -75,24 +74,21 @@ WadDirectory parseWad(std::string_view bytes) {
 }
 
 WadDirectory readWadFile(const std::string& path) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    struct stat info {};
-    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    const RegularFile opened(path);
+    std::FILE* const file = opened.file.get();
+    if (file == nullptr)
         return {{}, "the file cannot be opened"};
-    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t fileSize = opened.size;
     std::string header(kWadHeaderSize, '\0');
-    header.resize(std::fread(header.data(), 1, header.size(), file.get()));
+    header.resize(std::fread(header.data(), 1, header.size(), file));
     WadHeader parsed;
     if (std::string error = parseWadHeader(header, fileSize, parsed); !error.empty())
         return {{}, error};
     // Bounded by the file's size and by kMaxWadLumps.
     std::string directory(std::size_t{parsed.lumps} * kWadEntrySize, '\0');
-    if (std::fseek(file.get(), static_cast<long>(parsed.directoryOffset), SEEK_SET) != 0)
+    if (std::fseek(file, static_cast<long>(parsed.directoryOffset), SEEK_SET) != 0)
         return {{}, "the file cannot be read"};
-    directory.resize(std::fread(directory.data(), 1, directory.size(), file.get()));
+    directory.resize(std::fread(directory.data(), 1, directory.size(), file));
     return parseWadDirectory(directory, parsed, fileSize);
 }
 

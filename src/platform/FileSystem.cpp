@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -379,6 +380,15 @@ bool fileExists(const std::string& path) {
 bool dirExists(const std::string& path) {
     struct stat st {};
     return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::string resolvedPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return {};
+    std::string result{real};
+    std::free(real);
+    return result;
 }
 
 bool createDirectory(const std::string& path) {

@@ -16,6 +16,9 @@ namespace vesk::platform::fs {
 bool fileExists(const std::string& path);
 // True when path names an existing folder.
 bool dirExists(const std::string& path);
+// The absolute path with every link and "." or ".." resolved; empty when
+// path does not exist or cannot be resolved.
+std::string resolvedPath(const std::string& path);
 // Creates one folder level; false when it could not be made.
 bool createDirectory(const std::string& path);
 // Removes a folder only when it is empty.

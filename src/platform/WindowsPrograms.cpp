@@ -39,15 +39,6 @@ std::string baseName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-std::string resolved(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return {};
-    std::string result{real};
-    std::free(real);
-    return result;
-}
-
 // The exception codes of the crashes wine names in words.
 struct NamedException {
     std::string_view words;
@@ -101,8 +92,8 @@ bool wineRuns32Bit(const std::string& wine, const std::string& loaderFolder) {
     const std::string loader64 = inFolder(loaderFolder, "wine64");
     if (isExecutableFile(loader32) || !isExecutableFile(loader64))
         return true;
-    const std::string real = resolved(wine);
-    if (!real.empty() && real == resolved(loader64))
+    const std::string real = fs::resolvedPath(wine);
+    if (!real.empty() && real == fs::resolvedPath(loader64))
         return false;
     // Debian's wrapper: a small script that starts the loader it finds there.
     const std::string head = bytesAt(wine, 0, 4096);
@@ -144,7 +135,7 @@ WineDrives readWineDrives(const std::string& prefix) {
         const bool lower = letter >= 'a' && letter <= 'z';
         if (!lower && !(letter >= 'A' && letter <= 'Z'))
             continue;
-        const std::string target = resolved(inFolder(devices, name));
+        const std::string target = fs::resolvedPath(inFolder(devices, name));
         if (target.empty() || !fs::dirExists(target))
             continue;
         result.drives.emplace_back(lower ? static_cast<char>(letter - 'a' + 'A') : letter, target);

@@ -29,14 +29,7 @@ namespace {
 // The folder a path names, made absolute and free of "." and ".."; empty
 // when it is no folder.
 std::string canonicalFolder(const std::string& path) {
-    if (!fs::dirExists(path))
-        return {};
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return {};
-    std::string result{real};
-    std::free(real);
-    return result;
+    return fs::dirExists(path) ? fs::resolvedPath(path) : std::string{};
 }
 
 std::string baseName(const std::string& path) {
