@@ -12,8 +12,9 @@ build=${1:-build}
 baseline=.ci/tidy-baseline.txt
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# The probes in tests/core/ControlProbe.cpp are meant not to compile.
-run-clang-tidy -p "$build" -j "${JOBS:-2}" -quiet "^$PWD/(src|tests)/(?!core/ControlProbe)" \
+# The probes in tests/core/ControlProbe.cpp are meant not to compile. The
+# compile commands may carry g++-only warning options that clang does not know.
+run-clang-tidy -p "$build" -j "${JOBS:-2}" -quiet -extra-arg=-Wno-unknown-warning-option "^$PWD/(src|tests)/(?!core/ControlProbe)" \
     >"$log" 2>&1 || true
 found=$(sed 's/\x1b\[[0-9;]*m//g' "$log" |
     sed -n "s|^$PWD/\([^:]*\):[0-9]*:[0-9]*: error: .*\[\([a-z0-9.-]*\),-warnings-as-errors\]$|\1 \2|p" |

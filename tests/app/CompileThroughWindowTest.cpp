@@ -145,7 +145,7 @@ bool sessionLives(pid_t sid) {
     bool found = false;
     DIR* proc = ::opendir("/proc");
     while (const dirent* entry = proc != nullptr && !found ? ::readdir(proc) : nullptr) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        const auto pid = static_cast<pid_t>(std::atoi(entry->d_name));
         found = pid > 0 && ::getsid(pid) == sid;
     }
     if (proc != nullptr)

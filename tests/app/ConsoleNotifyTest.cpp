@@ -2,7 +2,6 @@
 // desktop's notification service on the session bus. The test starts a bus of
 // its own and serves the notifications on it.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -10,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

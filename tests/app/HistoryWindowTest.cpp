@@ -250,7 +250,7 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         std::reverse(runs.begin(), runs.end());
         std::map<std::string, std::vector<std::pair<double, double>>> points;
         for (size_t i = 0; i < runs.size(); ++i) {
-            const double x = static_cast<double>(i + 1);
+            const auto x = static_cast<double>(i + 1);
             std::int64_t slowest = 0;
             for (int t = 0; t < history::kToolCount; ++t) {
                 points[history::kToolNames[t]].emplace_back(
