@@ -406,8 +406,11 @@ void HistoryWindow::showRun(std::optional<std::int64_t> id) {
 
 void HistoryWindow::drawChart(const std::string& map) {
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes())
+    // Removing an axis gives it back to us; the series go with the chart's own delete.
+    for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
+        delete axis;
+    }
     std::vector<history::RunSummary> runs;
     if (map.empty()) {
         // nothing to draw

@@ -262,7 +262,14 @@ Repository::Repository(const std::string& folder, Limits limits)
       dbPath_(folder + kDatabaseName),
       logFolder_(folder + kLogFolderName + "/"),
       limits_(limits) {
-    openOrReplace();
+    try {
+        openOrReplace();
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
 }
 
 Repository::~Repository() {
