@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "BigBatch.h"
 #include "ControlNames.h"
 #include "Fakes.h"
 #include "TempDir.h"
@@ -26,6 +27,9 @@
 #include "platform/FileSystem.h"
 
 namespace {
+
+using vesk::bench::bigBatch;
+using vesk::bench::PlainReadWrite15MB;
 
 using namespace vesk;
 
@@ -167,15 +171,6 @@ BENCHMARK(LoadLongLine)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// 15 MB of batch lines with LF breaks, so that opening converts every one.
-std::string bigBatch() {
-    std::string text;
-    const std::string line = "\"/home/mapper/tools/hlcsg\" -nowadtextures -chart castle\n";
-    while (text.size() < 15u * 1000 * 1000)
-        text += line;
-    return text;
-}
-
 // Opens the batch into an empty area and saves it, through the buttons.
 void WindowOpenSave15MB(benchmark::State& state) {
     Window& w = windowFor("open-save", [](Window& made) {
@@ -198,22 +193,6 @@ void WindowOpenSave15MB(benchmark::State& state) {
 }
 BENCHMARK(WindowOpenSave15MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The baseline: the bytes read once and written once with a sync, as the
-// editor's writer syncs.
-void PlainReadWrite15MB(benchmark::State& state) {
-    test::TempDir tmp;
-    tmp.write("big.bat", bigBatch());
-    for (auto _ : state) {
-        const auto bytes = platform::fs::readFile(tmp / "big.bat");
-        const int fd = ::open((tmp / "plain.bat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (!bytes || fd < 0 ||
-            ::write(fd, bytes->data(), bytes->size()) != static_cast<ssize_t>(bytes->size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0) {
-            state.SkipWithError("plain write failed");
-            break;
-        }
-    }
-}
 BENCHMARK(PlainReadWrite15MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
