@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "platform/Error.h"
@@ -20,6 +22,8 @@ constexpr const char* kDatabaseName = "vesk-history.db";
 constexpr const char* kLogFolderName = "history";
 // How long a write waits for another program holding the history.
 constexpr int kBusyTimeoutMs = 10000;
+// How long an open that found the file locked waits before it tries again.
+constexpr int kOpenRetryMs = 20;
 
 // The error a failed call gives, with SQLite's word for it.
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
@@ -277,7 +281,7 @@ Repository::~Repository() {
 }
 
 void Repository::openOrReplace() {
-    const auto open = [this] {
+    const auto openOnce = [this] {
         sqlite3_close_v2(db_);
         db_ = nullptr;
         const int rc = sqlite3_open_v2(dbPath_.c_str(), &db_,
@@ -290,6 +294,22 @@ void Repository::openOrReplace() {
         exec(db_, "PRAGMA synchronous=NORMAL");
         { Statement(db_, "SELECT count(*) FROM sqlite_master").step(); }
         migrate();
+    };
+    // Two programs opening a new file at once can find it locked while the
+    // other switches its journal, a case SQLite's busy timeout does not wait
+    // out: such an open is tried again, for as long as the busy timeout.
+    const auto open = [this, &openOnce] {
+        for (int waited = 0;; waited += kOpenRetryMs) {
+            try {
+                openOnce();
+                return;
+            } catch (const platform::Error&) {
+                const int code = db_ == nullptr ? SQLITE_OK : (sqlite3_errcode(db_) & 0xff);
+                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited >= kBusyTimeoutMs)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+            }
+        }
     };
     try {
         open();
