@@ -17,7 +17,8 @@
 //   long    prints progress until it is stopped, with a child process of its
 //           own; "<pid> <child pid>" goes to the file VESK_STUB_PIDS names.
 // VESK_STUB_FLOOD=<bytes> first prints that much output, lines and
-// progress redraws. With VESK_STUB_STRICT=1 an option the real tools do not
+// progress redraws; VESK_STUB_LINE=<bytes> prints that much as one line with no
+// line feed until its end. With VESK_STUB_STRICT=1 an option the real tools do not
 // know gets the usage text and exit 1. Mode "crash" ends the stub by SIGABRT.
 //
 // VESK_STUB_USAGE_<name> or VESK_STUB_USAGE makes it a tool whose options are
@@ -33,6 +34,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +171,14 @@ void flood(long bytes) {
     print("\n");
 }
 
+void longLine(long bytes) {
+    const std::string piece(65536, 'x');
+    for (long written = 0; written < bytes; written += static_cast<long>(piece.size()))
+        std::fwrite(piece.data(), 1,
+                    std::min<size_t>(piece.size(), static_cast<size_t>(bytes - written)), stdout);
+    print("\n");
+}
+
 // Prints progress until a signal ends it, with a child that does the same.
 [[noreturn]] void runLong(const std::string& pids) {
     const pid_t child = ::fork();
@@ -233,6 +243,8 @@ int main(int argc, char** argv) {
     }
     if (const std::string bytes = setting("VESK_STUB_FLOOD", name); !bytes.empty())
         flood(std::atol(bytes.c_str()));
+    if (const std::string bytes = setting("VESK_STUB_LINE", name); !bytes.empty())
+        longLine(std::atol(bytes.c_str()));
     if (mode == "long")
         runLong(setting("VESK_STUB_PIDS", name));
     const bool hasMap = argc > 1 && argv[argc - 1][0] != '-';
