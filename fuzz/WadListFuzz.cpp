@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vesk::settings;
-    const auto entries = ParseWadList({reinterpret_cast<const char*>(data), size});
-    const auto written = FormatWadList(entries);
-    if (ParseWadList(written) != entries || FormatWadList(ParseWadList(written)) != written)
+    const auto entries = parseWadList({reinterpret_cast<const char*>(data), size});
+    const auto written = formatWadList(entries);
+    if (parseWadList(written) != entries || formatWadList(parseWadList(written)) != written)
         std::abort();
     return 0;
 }

@@ -170,7 +170,7 @@ void CompileHistory::showWindow() {
             const auto name = session_.dialogs.askSettingsName();
             if (!name || name->empty())
                 return;
-            const std::string file = settings::SettingsFileName(*name);
+            const std::string file = settings::settingsFileName(*name);
             if (file.empty())
                 return;
             history::writeOptions(session_.programDir + file, run.options);

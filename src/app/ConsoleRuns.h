@@ -21,7 +21,7 @@ class CompileConsole;
 class CompileHistory;
 
 // Where COMPILE runs its batch: in the compile console, or in a terminal
-// window as before. The choice and the console's check boxes are kept in the
+// window when the user chooses it. The choice and the console's check boxes are kept in the
 // state file, in a section of their own ("vesk"). Before a batch runs, the
 // checks look at what it will need; problems are shown, and the user
 // decides whether it runs. The batch itself is never changed.

@@ -8,7 +8,7 @@ namespace vesk::app {
 // caret's line, and Qt draws a line by walking all of its glyphs, so a
 // blinking caret in a line of megabytes keeps a core busy while the window
 // is idle. The caret stays shown while the area has the focus and hides
-// when it loses it, as before.
+// when it loses it.
 //
 // A wrapping area wraps at word boundaries, but a word far longer than any
 // line of the area would take Qt's word wrap a time that grows with the

@@ -140,7 +140,7 @@ std::span<const SchemaRow> ParameterSchema() {
     return kRows;
 }
 
-std::vector<std::size_t> LoadOrder(std::size_t count) {
+std::vector<std::size_t> loadOrder(std::size_t count) {
     count = std::min(count, kRows.size());
     std::vector<std::size_t> order;
     order.reserve(count);

@@ -33,6 +33,6 @@ inline constexpr std::size_t kToolRowCount = 73;
 // The first count rows in the order they are read: the table's order, except
 // that the "threads" and "subdivide" rows of the BSP and VIS sections are read
 // right after their section's "v". The order has no effect on the result.
-std::vector<std::size_t> LoadOrder(std::size_t count);
+std::vector<std::size_t> loadOrder(std::size_t count);
 
 }  // namespace vesk::settings

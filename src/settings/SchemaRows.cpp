@@ -47,16 +47,16 @@ void loadInteger(core::Session& s, platform::IniFile& ini, const SchemaRow& row,
 
 }  // namespace
 
-void SaveRows(core::Session& s, platform::IniFile& ini, std::size_t count) {
+void saveRows(core::Session& s, platform::IniFile& ini, std::size_t count) {
     const auto rows = ParameterSchema().first(std::min(count, ParameterSchema().size()));
     for (const SchemaRow& row : rows)
         saveRow(s, ini, row);
 }
 
-void LoadRows(core::Session& s, platform::IniFile& ini, std::size_t count,
+void loadRows(core::Session& s, platform::IniFile& ini, std::size_t count,
               const RowChanged& changed) {
     const auto rows = ParameterSchema();
-    for (const std::size_t i : LoadOrder(count)) {
+    for (const std::size_t i : loadOrder(count)) {
         const SchemaRow& row = rows[i];
         switch (row.kind) {
             case ValueKind::Bool:

@@ -12,9 +12,9 @@ namespace vesk::settings {
 
 // Writes the first count rows of the schema from the controls, in table
 // order. A failed write throws and leaves the later rows unwritten.
-void SaveRows(core::Session& s, platform::IniFile& ini, std::size_t count);
+void saveRows(core::Session& s, platform::IniFile& ini, std::size_t count);
 
-// Hears of a check box or spinner row whose control LoadRows has just changed,
+// Hears of a check box or spinner row whose control loadRows has just changed,
 // before the next row is read.
 using RowChanged = std::function<void(const SchemaRow&)>;
 
@@ -22,7 +22,7 @@ using RowChanged = std::function<void(const SchemaRow&)>;
 // as the default, "VCTimer" with the fixed default 5. Each check box or
 // spinner the read changes is reported to changed at once; edits are set
 // without a report.
-void LoadRows(core::Session& s, platform::IniFile& ini, std::size_t count,
+void loadRows(core::Session& s, platform::IniFile& ini, std::size_t count,
               const RowChanged& changed);
 
 }  // namespace vesk::settings

@@ -28,14 +28,14 @@ void chooseToolNames(core::Session& s, platform::IniFile& ini) {
 
 void SaveStateFile(core::Session& s) {
     auto ini = stateFile(s);
-    SaveRows(s, ini, ParameterSchema().size());
+    saveRows(s, ini, ParameterSchema().size());
     ini.flush();
     SaveWadList(s);
 }
 
 void readStateFile(core::Session& s, const RowChanged& changed) {
     auto ini = stateFile(s);
-    LoadRows(s, ini, ParameterSchema().size(), changed);
+    loadRows(s, ini, ParameterSchema().size(), changed);
     chooseToolNames(s, ini);
     LoadWadList(s);
 }

@@ -20,7 +20,7 @@ std::string selectedSettingsFile(const core::Session& s) {
     return s.programDir + items[static_cast<size_t>(index)];
 }
 
-std::string SettingsFileName(const std::string& typedName) {
+std::string settingsFileName(const std::string& typedName) {
     // Every separator of either platform counts, so that no typed name
     // reaches outside ProgramDir.
     const size_t cut = typedName.find_last_of("\\/:");
@@ -35,21 +35,21 @@ void btnStoreClick(core::Session& s) {
     const auto name = s.dialogs.askSettingsName();
     if (!name || name->empty())
         return;
-    const std::string file = SettingsFileName(*name);
+    const std::string file = settingsFileName(*name);
     if (!file.empty())
         SaveSettingsFile(s, s.programDir + file);
 }
 
 void SaveSettingsFile(core::Session& s, const std::string& path) {
     platform::IniFile ini{path, platform::IniFile::Writes::Deferred};
-    SaveRows(s, ini, kToolRowCount);
+    saveRows(s, ini, kToolRowCount);
     ini.flush();
     RefreshSettingsList(s);
 }
 
 void readSettingsFile(core::Session& s, const std::string& path, const RowChanged& changed) {
     platform::IniFile ini{path};
-    LoadRows(s, ini, kToolRowCount, changed);
+    loadRows(s, ini, kToolRowCount, changed);
 }
 
 void btnSetDelClick(core::Session& s) {

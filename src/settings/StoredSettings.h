@@ -34,6 +34,6 @@ std::string selectedSettingsFile(const core::Session& s);
 // The file name a typed settings name gives: its part after the last "\",
 // "/" or ":", followed by ".stg"; empty when that part is empty or begins
 // with a dot, which would make a hidden file that the list never shows.
-std::string SettingsFileName(const std::string& typedName);
+std::string settingsFileName(const std::string& typedName);
 
 }  // namespace vesk::settings

@@ -30,7 +30,7 @@ std::string upperAscii(std::string text) {
 
 void SaveWadList(core::Session& s) {
     const std::string path = wadListPath(s);
-    const std::string text = FormatWadList(s.form.items(kList));
+    const std::string text = formatWadList(s.form.items(kList));
     // A file that cannot be read was not loaded either: writing the list over
     // it would lose its entries. One that holds the list already is left
     // alone, so that an exit without changes writes and syncs nothing.
@@ -55,7 +55,7 @@ void LoadWadList(core::Session& s) {
     const auto text = platform::fs::readFile(path);
     if (!text)
         throw platform::Error::format("Cannot open file %s", path);
-    s.form.setItems(kList, ParseWadList(*text));
+    s.form.setItems(kList, parseWadList(*text));
 }
 
 void btnWADAddClick(core::Session& s) {

@@ -2,7 +2,7 @@
 
 namespace vesk::settings {
 
-std::vector<std::string> ParseWadList(std::string_view text) {
+std::vector<std::string> parseWadList(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     std::vector<std::string> entries;
     size_t pos = 0;
@@ -18,7 +18,7 @@ std::vector<std::string> ParseWadList(std::string_view text) {
     return entries;
 }
 
-std::string FormatWadList(const std::vector<std::string>& entries) {
+std::string formatWadList(const std::vector<std::string>& entries) {
     std::string text;
     for (const std::string& entry : entries)
         text.append(entry).append("\r\n");

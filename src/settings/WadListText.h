@@ -11,9 +11,9 @@ namespace vesk::settings {
 // every CR LF, lone CR or lone LF. An empty line is an empty entry, a last
 // line without a line end is an entry, the line end after the last line adds
 // nothing.
-std::vector<std::string> ParseWadList(std::string_view text);
+std::vector<std::string> parseWadList(std::string_view text);
 
 // Every entry followed by CR LF, the last one included; nothing for none.
-std::string FormatWadList(const std::vector<std::string>& entries);
+std::string formatWadList(const std::vector<std::string>& entries);
 
 }  // namespace vesk::settings

@@ -77,7 +77,7 @@ TEST_F(CompileThroughWindow, RunsTheFourToolsInOrderAndCopiesTheResults) {
 
 // With a batch runner for the console, COMPILE runs there; the terminal
 // choice, kept in a section of the state file of its own, sends it to the
-// launcher as before.
+// launcher.
 TEST_F(CompileThroughWindow, RunsInTheConsoleUnlessTheTerminalIsChosen) {
     const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "../versions/FileSizeLimit.h"
+#include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
 
@@ -222,7 +222,7 @@ TEST(FileSystem, WriteIfChangedLeavesAFileWithTheSameBytesAlone) {
         EXPECT_TRUE(isLink(dir / "link.ini"));
         EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"link.ini", "real.ini"}));
     }
-    // A missing file is written; one that may not be written fails as before,
+    // A missing file is written; one that may not be written fails,
     // unless it holds the bytes already.
     TempDir dir;
     ASSERT_TRUE(writeFileIfChanged(dir / "new.ini", "x"));

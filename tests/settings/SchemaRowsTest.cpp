@@ -15,7 +15,7 @@ namespace {
 
 using namespace settings;
 
-// LoadRows tells its caller of every check box and spinner it changed, after
+// loadRows tells its caller of every check box and spinner it changed, after
 // setting the control and before reading the next row, and of nothing else:
 // the caller runs the window's change handlers on these reports.
 TEST(SchemaRows, LoadReportsEachChangedCheckBoxAndSpinnerOnceAfterSettingIt) {
@@ -42,7 +42,7 @@ TEST(SchemaRows, LoadReportsEachChangedCheckBoxAndSpinnerOnceAfterSettingIt) {
         FakeSession f;
         platform::IniFile ini{tmp / "state.ini"};
         std::vector<std::string> reported;
-        LoadRows(f.session, ini, ParameterSchema().size(), [&](const SchemaRow& row) {
+        loadRows(f.session, ini, ParameterSchema().size(), [&](const SchemaRow& row) {
             reported.emplace_back(row.control.name());
             // The control already holds the value read.
             const std::string stored = ini.readString(row.section, row.key, "");

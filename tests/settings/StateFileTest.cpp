@@ -38,7 +38,7 @@ TEST_F(StateFile, SchemaBindsEachControlOnceAndEachKeyOncePerSection) {
         EXPECT_EQ(tool, i < kToolRowCount) << rows[i].control;
     }
     // Loading reads every row once.
-    auto order = LoadOrder(rows.size());
+    auto order = loadOrder(rows.size());
     EXPECT_EQ(std::set<size_t>(order.begin(), order.end()).size(), rows.size());
     EXPECT_EQ(order.size(), rows.size());
 }
@@ -87,7 +87,7 @@ TEST_F(StateFile, SaveRewritesOnlyTheFilesWhoseBytesChange) {
         SaveStateFile(session);
         EXPECT_EQ(identityOf(tmp, "vesk.ini") != iniBefore, c.iniChanges);
         EXPECT_EQ(identityOf(tmp, "VESK_WADS.cgf") != wadsBefore, c.wadsChange);
-        EXPECT_EQ(tmp.read("VESK_WADS.cgf"), FormatWadList(form.items(controls::listWAD)));
+        EXPECT_EQ(tmp.read("VESK_WADS.cgf"), formatWadList(form.items(controls::listWAD)));
         FakeForm loaded = FakeForm::withNewWindowDefaults();
         core::Session s{loaded, dialogs, clipboard, timer, launcher};
         s.programDir = session.programDir;

@@ -49,7 +49,7 @@ TEST_F(StoredSettings, StoreWritesTheNamesLastPartWithStg) {
     };
     for (const auto& [typed, file] : cases) {
         SCOPED_TRACE(typed);
-        EXPECT_EQ(SettingsFileName(typed), file);
+        EXPECT_EQ(settingsFileName(typed), file);
         dialogs.nameAnswers = {std::string(typed)};
         btnStoreClick(session);
         const auto written = allNames(tmp.path());

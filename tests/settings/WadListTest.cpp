@@ -29,10 +29,10 @@ TEST(WadListText, CutsLinesAtEveryKindOfLineEnd) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(ParseWadList(text), expected);
+        EXPECT_EQ(parseWadList(text), expected);
     }
-    EXPECT_EQ(FormatWadList({}), "");
-    EXPECT_EQ(FormatWadList({"a.wad", "", "b.wad"}), "a.wad\r\n\r\nb.wad\r\n");
+    EXPECT_EQ(formatWadList({}), "");
+    EXPECT_EQ(formatWadList({"a.wad", "", "b.wad"}), "a.wad\r\n\r\nb.wad\r\n");
 }
 
 TEST_F(WadList, FileKeepsTheEntriesInOrder) {
@@ -41,7 +41,7 @@ TEST_F(WadList, FileKeepsTheEntriesInOrder) {
         SCOPED_TRACE(testing::PrintToString(entries));
         form.setItems(controls::listWAD, entries);
         SaveWadList(session);
-        EXPECT_EQ(tmp.read("VESK_WADS.cgf"), FormatWadList(entries));
+        EXPECT_EQ(tmp.read("VESK_WADS.cgf"), formatWadList(entries));
         form.setItems(controls::listWAD, {"stale.wad"});
         LoadWadList(session);
         EXPECT_EQ(form.items(controls::listWAD), entries);
