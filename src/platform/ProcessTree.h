@@ -81,7 +81,8 @@ struct TreeProcess {
 // The processes of a tree: root (when it is still there) and its
 // descendants, and every process whose environment carries mark (none when
 // mark is empty). Never this process, nor wine's own processes and what
-// they started.
+// they started. A root of -1 stands for none: once a program is reaped its
+// pid may be another's, and only its mark tells its processes.
 std::vector<TreeProcess> treeProcesses(pid_t root, std::string_view mark);
 
 // Sends signal to every living process of the tree, and SIGCONT after it so

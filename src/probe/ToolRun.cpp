@@ -111,8 +111,9 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         }
     }
     ::close(output[0]);
-    // Whatever the program started and left running goes with it.
-    platform::endTree(pid, child.mark, std::chrono::milliseconds{0});
+    // Whatever the program started and left running goes with it. The
+    // program is reaped, so its pid may be another's: the mark alone tells.
+    platform::endTree(-1, child.mark, std::chrono::milliseconds{0});
     return result;
 }
 
