@@ -41,7 +41,7 @@ constexpr std::chrono::milliseconds kKillWait{5000};
 constexpr size_t kEnvironmentLimit = size_t{1} << 20;
 
 // How often an ending tree is looked at.
-constexpr std::chrono::milliseconds kLookEvery{10};
+constexpr std::chrono::milliseconds kLookEvery{20};
 
 // What the starting child reports through the pipe when it fails.
 struct ChildReport {
