@@ -5,6 +5,9 @@
 // but a loop that logs what it reads. Prints the wall times, the ratios, and
 // the 99th percentile of how late a 5 ms timer fires in the console's event
 // loop during the run.
+// "console_bench line <rounds> <json>" instead times one tool printing one
+// 20 MB line with no line feed, in the console against vesk-batch writing to
+// a file, and writes the times for the benchmark table.
 // "console_bench shots <folder>" instead saves two pictures of the console,
 // during a run and after a leak, for the documentation.
 #include <fcntl.h>
@@ -198,6 +201,45 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// One tool, one 20 MB line: the console's time against the runner's alone.
+int longLine(int rounds, const std::string& json) {
+    vesk::test::TempDir tmp;
+    tmp.mkdir("tools");
+    tmp.mkdir("maps");
+    const std::string tools = vesk::test::realPath(tmp / "tools");
+    vesk::test::installStubTool(tools, "hlcsg");
+    tmp.write("tools/vesk.bat", "hlcsg " + vesk::test::realPath(tmp / "maps") + "/bench\r\n");
+    ::setenv("VESK_STUB_MODE", "sealed", 1);
+    ::setenv("VESK_STUB_LINE", "20000000", 1);
+    const std::string batch = tools + "/vesk.bat";
+    std::vector<double> plain;
+    std::vector<double> windowed;
+    std::vector<double> delays;
+    for (int i = 0; i < rounds; ++i) {
+        plain.push_back(plainRun(batch, tools, tmp / "plain.log"));
+        windowed.push_back(consoleRun(batch, tools, tools + "/vesk.log", delays));
+    }
+    std::printf(
+        "one 20 MB line: vesk-batch alone median %.3f s, console median %.3f s, "
+        "ratio %.3f (target <= 2)\n",
+        median(plain), median(windowed), median(windowed) / median(plain));
+    std::FILE* out = std::fopen(json.c_str(), "w");
+    if (out == nullptr)
+        return 1;
+    const auto list = [](const std::vector<double>& times) {
+        std::string text;
+        for (const double t : times)
+            text += (text.empty() ? "" : ", ") + std::to_string(t);
+        return text;
+    };
+    std::fprintf(out,
+                 "{\"results\": [{\"command\": \"console\", \"times\": [%s]}, "
+                 "{\"command\": \"vesk-batch\", \"times\": [%s]}]}\n",
+                 list(windowed).c_str(), list(plain).c_str());
+    std::fclose(out);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +247,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc > 2 && std::string{argv[1]} == "shots")
         return screenshots(argv[2]);
+    if (argc > 3 && std::string{argv[1]} == "line")
+        return longLine(std::max(1, std::atoi(argv[2])), argv[3]);
     vesk::test::TempDir tmp;
     tmp.mkdir("tools");
     tmp.mkdir("maps");

@@ -23,6 +23,8 @@ echo "== version control copies" >&2
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
 echo "== compile history: recording a run, opening the window" >&2
 "$build/bin/history_bench" $reps --benchmark_out="$out/history.json" >&2
+echo "== compile console, one 20 MB line" >&2
+"$build/bin/console_bench" line 5 "$out/longline.json" >&2
 echo "== batch runner" >&2
 "$here/runner-overhead.sh" "$build/bin/vesk-batch" 200 5 "$out/runner.json" >&2
 echo "== batch runner, Windows programs under wine: pty against file" >&2

@@ -59,6 +59,8 @@ ROWS = [
      ("the same window over no runs", ("history", "OpenHistoryWindow/0", "time")), None),
     ("checks before a compile, 20 MB map", ("check", "Checks20MB", "time"),
      ("read the map file once", ("check", "ReadMapOnce", "time")), None),
+    ("compile console, one 20 MB line", ("longline", "console", "time"),
+     ("vesk-batch, output to a file", ("longline", "vesk-batch", "time")), 2.0),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
     ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),
@@ -88,11 +90,12 @@ def load(folder):
         with open(path) as f:
             for r in json.load(f)["results"]:
                 runs[("runner", r["command"], "time")] = r["times"]
-    path = os.path.join(folder, "wine.json")
-    if os.path.exists(path):
-        with open(path) as f:
-            for r in json.load(f)["results"]:
-                runs[("wine", r["command"], "time")] = r["times"]
+    for kind in ("wine", "longline"):
+        path = os.path.join(folder, kind + ".json")
+        if os.path.exists(path):
+            with open(path) as f:
+                for r in json.load(f)["results"]:
+                    runs[(kind, r["command"], "time")] = r["times"]
     return runs
 
 

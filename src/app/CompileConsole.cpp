@@ -40,12 +40,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace vesk::app {
 
 namespace {
 
 // The descriptor the runner reports its steps on.
 constexpr int kEventDescriptor = 3;
+
+// How long the end of a run waits for the output still on its way through
+// the terminal when no end mark comes.
+constexpr int kDrainMs = 2000;
 
 // How much output one turn of the event loop takes in, so that a flood of
 // output never holds the window still.
@@ -73,18 +79,6 @@ QColor colourOf(console::LineKind kind) {
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
 }
 
 }  // namespace
@@ -211,6 +205,9 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     killTimer_.setInterval(3000);
     killTimer_.setSingleShot(true);
     connect(&killTimer_, &QTimer::timeout, this, [this] { killSession(SIGKILL); });
+    drainTimer_.setInterval(kDrainMs);
+    drainTimer_.setSingleShot(true);
+    connect(&drainTimer_, &QTimer::timeout, this, [this] { finishRun(); });
 }
 
 CompileConsole::~CompileConsole() {
@@ -260,6 +257,13 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     events_ = {};
     model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
     stopping_ = false;
+    draining_ = false;
+    terminalClosed_ = false;
+    marks_ = {};
+    pendingEvents_.clear();
+    eventMarks_ = 0;
+    eventsApplied_ = 0;
+    endSeen_ = false;
     logPath_ = logPath;
 
     logFd_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -372,26 +376,65 @@ void CompileConsole::readOutput() {
             // EIO: every holder of the terminal has closed it; EAGAIN: no more
             // for now.
             if (n == 0 || errno != EAGAIN) {
+                terminalClosed_ = true;
                 if (outputNotifier_ != nullptr)
                     outputNotifier_->setEnabled(false);
             }
             break;
         }
-        writeAll(logFd_, buffer, static_cast<size_t>(n));
-        model_->onOutput(std::string_view(buffer, static_cast<size_t>(n)));
+        marks_.feed(std::string_view(buffer, static_cast<size_t>(n)), *this);
         taken += static_cast<size_t>(n);
     }
     if (!flushTimer_.isActive())
         flushTimer_.start();
+    if (draining_ && (endSeen_ || terminalClosed_))
+        QTimer::singleShot(0, this, [this] { finishRun(); });
+}
+
+void CompileConsole::runOutput(std::string_view bytes) {
+    if (bytes.empty())
+        return;
+    platform::fs::writeAll(logFd_, bytes);
+    model_->onOutput(bytes);
+}
+
+void CompileConsole::runMark(console::RunMark mark) {
+    if (mark == console::RunMark::End) {
+        endSeen_ = true;
+        return;
+    }
+    // The runner sends an event before it writes the event's mark, so an
+    // event whose mark is here is in its pipe, if not read yet; the output
+    // after the mark must wait for it.
+    ++eventMarks_;
+    if (pendingEvents_.size() < eventMarks_ - eventsApplied_)
+        readEventPipe();
+    applyEvents(false);
+}
+
+void CompileConsole::applyEvents(bool all) {
+    while (!pendingEvents_.empty() && (all || eventsApplied_ < eventMarks_)) {
+        model_->onEvent(pendingEvents_.front(), nowMs());
+        pendingEvents_.pop_front();
+        ++eventsApplied_;
+    }
 }
 
 void CompileConsole::readEvents() {
     if (eventFd_ < 0)
         return;
-    // What the run printed before an event comes first.
+    // An event takes effect once the output before it is in: the runner
+    // marks its place in the output.
     readOutput();
+    readEventPipe();
+    applyEvents(false);
+    flushOutput();
+    updateSteps();
+}
+
+void CompileConsole::readEventPipe() {
     char buffer[4096];
-    for (;;) {
+    while (eventFd_ >= 0) {
         const ssize_t n = ::read(eventFd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -401,10 +444,8 @@ void CompileConsole::readEvents() {
             break;
         }
         events_.feed(std::string_view(buffer, static_cast<size_t>(n)),
-                     [this](const console::RunEvent& e) { model_->onEvent(e, nowMs()); });
+                     [this](const console::RunEvent& e) { pendingEvents_.push_back(e); });
     }
-    flushOutput();
-    updateSteps();
 }
 
 void CompileConsole::poll() {
@@ -416,30 +457,41 @@ void CompileConsole::poll() {
         updateSteps();  // the running step's time
         return;
     }
-    endRun();
+    runnerExited();
 }
 
-void CompileConsole::endRun() {
-    // The runner has ended (and is reaped): what it left in the pipes is
-    // still to be read.
+void CompileConsole::runnerExited() {
+    // The runner has ended (and is reaped). Its events are all in their
+    // pipe; its output and the tools' may still be on their way through the
+    // terminal, up to the end mark it wrote last. A runner killed before it
+    // could write the mark, or a process the run left behind that keeps the
+    // terminal open (wine's), must not hold the run open: the wait for the
+    // rest is bounded.
     pid_ = -1;
     pollTimer_.stop();
     if (stopping_)
         killSession(SIGKILL);  // anything of the run that is still there
     killTimer_.stop();
     readEvents();
-    // What is in the terminal now is the run's; a process the run left
-    // behind may go on writing, so this takes a bounded amount and never
-    // waits for the terminal to close.
-    for (int guard = 0; guard < 16 && master_ >= 0; ++guard) {
-        char probe;
-        const ssize_t n = ::read(master_, &probe, 1);
-        if (n <= 0)
-            break;
-        writeAll(logFd_, &probe, 1);
-        model_->onOutput(std::string_view(&probe, 1));
-        readOutput();
+    if (endSeen_ || terminalClosed_ || master_ < 0) {
+        finishRun();
+        return;
     }
+    draining_ = true;
+    drainTimer_.start();
+}
+
+void CompileConsole::finishRun() {
+    if (!draining_ && pid_ > 0)
+        return;
+    if (master_ < 0 && eventFd_ < 0 && logFd_ < 0)
+        return;  // finished already
+    draining_ = false;
+    drainTimer_.stop();
+    readOutput();
+    marks_.release(*this);
+    readEvents();
+    applyEvents(true);  // those whose mark never came
     for (QSocketNotifier** notifier : {&outputNotifier_, &eventNotifier_, &exitNotifier_}) {
         // Possibly the one whose signal runs this: it goes once that is over.
         if (*notifier != nullptr) {
@@ -650,7 +702,7 @@ void CompileConsole::type(const std::string& text, bool enter) {
     std::string bytes = text;
     if (enter)
         bytes += '\r';
-    writeAll(master_, bytes.data(), bytes.size());
+    platform::fs::writeAll(master_, bytes);
 }
 
 void CompileConsole::notifyEnd(const std::string& summary) {

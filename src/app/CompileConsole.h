@@ -5,11 +5,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/RunMarks.h"
 #include "console/RunModel.h"
 
 class QCheckBox;
@@ -29,7 +31,9 @@ namespace vesk::app {
 // The compile console: runs a batch through the batch runner on a
 // pseudo-terminal and shows its steps, progress and output as they come, the
 // leak a map has, and the outcome. A new run replaces the previous one.
-class CompileConsole : public QWidget, private console::OutputSink {
+class CompileConsole : public QWidget,
+                       private console::OutputSink,
+                       private console::RunMarkFilter::Sink {
     Q_OBJECT
 
 public:
@@ -61,7 +65,8 @@ public:
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
 
-    bool running() const { return pid_ > 0; }
+    // True from the start until the run has ended and its output is all in.
+    bool running() const { return pid_ > 0 || draining_; }
     // The runner's process id while it runs; its process group and session
     // have the same id.
     pid_t runnerPid() const { return pid_; }
@@ -83,9 +88,19 @@ protected:
 private:
     void lineEnded(std::string_view line, console::LineKind kind) override;
     void readOutput();
+    // Output bytes, logged and handed to the model, and the runner's marks.
+    void runOutput(std::string_view bytes) override;
+    void runMark(console::RunMark mark) override;
+    // Hands the model the events read whose place in the output has been
+    // reached; all: every one read.
+    void applyEvents(bool all);
     void readEvents();
+    // Reads the events in their pipe; they wait there until their mark.
+    void readEventPipe();
     void poll();
-    void endRun();
+    void runnerExited();
+    // Ends the run once its output is in, or the wait for it is over.
+    void finishRun();
     // Brings the view up to date; whole: with every line it can hold.
     void flushOutput(bool whole = false);
     void updateSteps();
@@ -118,6 +133,7 @@ private:
     QTimer pollTimer_;
     QTimer flushTimer_;
     QTimer killTimer_;
+    QTimer drainTimer_;  // bounds the wait for output after the runner's exit
     QElapsedTimer clock_;
     pid_t pid_ = -1;
     int master_ = -1;
@@ -128,6 +144,13 @@ private:
     std::string logPath_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;
+    bool draining_ = false;        // the runner has exited; its output is still coming
+    bool terminalClosed_ = false;  // every holder of the terminal has closed it
+    console::RunMarkFilter marks_;
+    std::deque<console::RunEvent> pendingEvents_;  // read, but their output is not all in
+    size_t eventMarks_ = 0;                        // the event marks read in the output
+    size_t eventsApplied_ = 0;
+    bool endSeen_ = false;  // the runner's end mark has been read
     // The last output lines (a ring indexed by line number), and the lines
     // the view holds: from viewFirst_ up to viewLast_.
     struct Recent {

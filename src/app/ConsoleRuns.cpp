@@ -97,13 +97,21 @@ bool ConsoleRuns::confirmStop(const std::string& question) {
     return session_.dialogs.confirm(question, "VESK");
 }
 
-bool ConsoleRuns::mayClose() {
+bool ConsoleRuns::mayClose(bool ask) {
     if (!console_ || !console_->running())
         return true;
-    if (!confirmStop("A compile is running. Stop it and close VESK?"))
+    if (ask && !confirmStop("A compile is running. Stop it and close VESK?"))
         return false;
     console_->stopAndClose();
     return true;
+}
+
+void ConsoleRuns::afterRun(const std::function<void()>& then) {
+    if (!console_ || !console_->running()) {
+        then();
+        return;
+    }
+    connect(console_.get(), &CompileConsole::finished, this, then, Qt::SingleShotConnection);
 }
 
 bool ConsoleRuns::run(const std::string& batch, const std::string& folder,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,8 +45,12 @@ public:
     // The Check action: every check, in full, in a window of its own.
     void showCheckReport();
     // Whether the main window may close: yes when no compile runs; during
-    // one, the user is asked, and the run is stopped when they agree.
-    bool mayClose();
+    // one, the user is asked (when ask is set), and the run is stopped when
+    // they agree.
+    bool mayClose(bool ask = true);
+    // Calls then once no run is going on: at once, or when the run being
+    // stopped has ended.
+    void afterRun(const std::function<void()>& then);
 
     bool terminalMode() const;
     void setTerminalMode(bool on);

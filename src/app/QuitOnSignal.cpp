@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <QWidget>
 #include <csignal>
+#include <utility>
 
 namespace vesk::app {
 
@@ -21,14 +21,16 @@ void onSignal(int) {
 
 }  // namespace
 
-QuitOnSignal::QuitOnSignal(QWidget* window) : QObject(window), window_(window) {
+QuitOnSignal::QuitOnSignal(std::function<void()> quit, QObject* parent)
+    : QObject(parent), quit_(std::move(quit)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
-        window_->close();
+        if (quit_)
+            quit_();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

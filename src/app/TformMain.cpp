@@ -219,11 +219,24 @@ void TformMain::connectHandlers() {
 }
 
 void TformMain::closeEvent(QCloseEvent* event) {
-    if (consoleRuns_ && !consoleRuns_->mayClose()) {
+    if (consoleRuns_ && !consoleRuns_->mayClose(!closingWithoutAsking_)) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+    // The main window's close ends the program, with every other window of
+    // ours (console, report, history), once a run being stopped has ended.
+    const auto quit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    if (consoleRuns_)
+        consoleRuns_->afterRun(quit);
+    else
+        quit();
+}
+
+void TformMain::closeWithoutAsking() {
+    closingWithoutAsking_ = true;
+    close();
+    closingWithoutAsking_ = false;
 }
 
 bool TformMain::eventFilter(QObject* watched, QEvent* event) {

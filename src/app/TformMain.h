@@ -54,6 +54,10 @@ public:
     explicit TformMain(Environment environment);
     ~TformMain() override;
 
+    // Closes the window as C L O S E does, but stops a running compile
+    // without asking: for a request to end from outside (a signal).
+    void closeWithoutAsking();
+
     core::Session& session() { return *session_; }
     // Where COMPILE runs its batches; nullptr when they all go to the launcher.
     ConsoleRuns* consoleRuns() const { return consoleRuns_.get(); }
@@ -159,6 +163,7 @@ private:
     std::unique_ptr<QtTimer> timer_;
     std::unique_ptr<core::Session> session_;
     std::unique_ptr<ConsoleRuns> consoleRuns_;
+    bool closingWithoutAsking_ = false;
     std::unique_ptr<ToolChecks> toolChecks_;
     QTabWidget* pages_ = nullptr;
 };

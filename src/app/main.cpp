@@ -17,8 +17,15 @@ int main(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
     try {
+        // A request to end that comes while the window is being built is
+        // acted on once the event loop runs, through the window's close.
+        vesk::app::TformMain* window = nullptr;
+        vesk::app::QuitOnSignal quitOnSignal([&window] {
+            if (window != nullptr)
+                window->closeWithoutAsking();
+        });
         vesk::app::TformMain formMain;
-        vesk::app::QuitOnSignal quitOnSignal(&formMain);
+        window = &formMain;
         formMain.show();
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "compile/ToolOptions.h"
 #include "platform/MapFiles.h"
@@ -16,7 +17,9 @@ constexpr std::array<core::Control<core::Edit>, 3> kAmbientEdits{controls::edRed
                                                                  controls::edBlue};
 
 // What one row adds to the line, or nothing when its condition does not hold.
-void appendRow(const core::Form& form, const OptionRow& row, std::string& line) {
+// The values it hands over as one argument each are added to paths.
+void appendRow(const core::Form& form, const OptionRow& row, std::string& line,
+               std::vector<std::string>& paths) {
     switch (row.kind) {
         case OptionKind::Check:
             if (form.checked(core::SwitchControl{row.control}))
@@ -25,9 +28,12 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
         case OptionKind::Edit:
         case OptionKind::Path: {
             const std::string value = form.text(core::TextControl{row.control});
-            if (!value.empty())
-                line.append(row.text).append(row.kind == OptionKind::Path ? batchArgument(value)
-                                                                          : oneLine(value));
+            if (value.empty())
+                return;
+            if (row.kind == OptionKind::Path)
+                paths.push_back(value);
+            line.append(row.text).append(row.kind == OptionKind::Path ? batchArgument(value)
+                                                                      : oneLine(value));
             return;
         }
         case OptionKind::Ambient: {
@@ -44,24 +50,35 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line) 
         case OptionKind::Wads:
             if (!form.checked(core::SwitchControl{row.control}))
                 return;
-            for (const std::string& wad : form.items(controls::listWAD))
+            for (const std::string& wad : form.items(controls::listWAD)) {
+                paths.push_back(wad);
                 line.append(row.text).append(batchArgument(wad));
+            }
             return;
     }
 }
 
-// The generic walk over one tool's table.
+// The generic walk over one tool's table; the values the line hands over as
+// one argument each are added to paths.
 std::string toolLine(const core::Session& s, const std::string& toolName,
-                     std::span<const OptionRow> rows) {
+                     std::span<const OptionRow> rows, std::vector<std::string>& paths) {
     if (s.form.text(controls::edTools).empty() || s.form.text(controls::edMAP).empty())
         return {};
     const bool zhlt = s.form.checked(controls::btnZHLT);
     std::string line = oneLine(toolName);
     for (const OptionRow& row : rows) {
         if (!row.zhlt || zhlt)
-            appendRow(s.form, row, line);
+            appendRow(s.form, row, line, paths);
     }
-    return line + " " + batchArgument(MapStem(s));
+    const std::string stem = MapStem(s);
+    paths.push_back(stem);
+    return line + " " + batchArgument(stem);
+}
+
+std::string toolLine(const core::Session& s, const std::string& toolName,
+                     std::span<const OptionRow> rows) {
+    std::vector<std::string> paths;
+    return toolLine(s, toolName, rows, paths);
 }
 
 bool isBlank(char c) {
@@ -81,6 +98,22 @@ std::string VisCommandLine(const core::Session& s) {
 }
 std::string RadCommandLine(const core::Session& s) {
     return toolLine(s, s.toolNames[3], radOptions());
+}
+
+std::vector<std::string> toolLinePaths(const core::Session& s) {
+    const struct {
+        core::Control<core::Toggle> toggle;
+        std::span<const OptionRow> rows;
+    } tools[] = {{controls::btnQCSG, csgOptions()},
+                 {controls::btnQBSP2, bspOptions()},
+                 {controls::btnVIS, visOptions()},
+                 {controls::btnQRAD, radOptions()}};
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        if (s.form.checked(tools[i].toggle))
+            toolLine(s, s.toolNames[i], tools[i].rows, paths);
+    }
+    return paths;
 }
 
 std::string oneLine(std::string_view value) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Session.h"
 
@@ -16,6 +17,10 @@ std::string CsgCommandLine(const core::Session& s);
 std::string BspCommandLine(const core::Session& s);
 std::string VisCommandLine(const core::Session& s);
 std::string RadCommandLine(const core::Session& s);
+
+// The values that the lines of the tools whose toggle is down hand over as
+// one argument each: the map stem, paths such as a WAD or the lights file.
+std::vector<std::string> toolLinePaths(const core::Session& s);
 
 // A value as it may stand in a batch line: every CR and LF becomes a blank,
 // so that a value can never end its line and start a command of its own.

@@ -49,11 +49,28 @@ std::string batchText(const std::vector<std::string>& lines) {
     return text;
 }
 
+// A batch line has no way to hand a tool a double quote: it would end the
+// quoted argument and turn the rest of the path into options of their own.
+// Such a path is refused before anything is written.
+void refuseUnquotablePaths(const core::Session& s) {
+    std::vector<std::string> paths = toolLinePaths(s);
+    paths.push_back(s.form.text(controls::edBSP));
+    for (const std::string& path : paths) {
+        if (path.find('"') != std::string::npos)
+            throw platform::Error::format(
+                "The path %s holds a double quote (\"), which a batch line cannot hand to the "
+                "tools. Rename it, then compile again.",
+                oneLine(path));
+    }
+}
+
 }  // namespace
 
 void btnCompileClick(core::Session& s) {
-    if (s.form.checked(controls::btnGenBAT))
+    if (s.form.checked(controls::btnGenBAT)) {
+        refuseUnquotablePaths(s);
         s.form.setText(controls::memoBAT, batchText(batchLines(s)));
+    }
     const std::string tools = s.form.text(controls::edTools);
     const std::string path = s.rules.join(tools, "vesk.bat");
     if (!platform::fs::writeFileAtomic(path, s.form.text(controls::memoBAT)))

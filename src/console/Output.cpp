@@ -1,5 +1,8 @@
 #include "console/Output.h"
 
+#include <algorithm>
+#include <string>
+
 namespace vesk::console {
 
 namespace {
@@ -86,13 +89,15 @@ void LineAssembler::feed(std::string_view bytes) {
     while (at < bytes.size()) {
         // Plain text written at the end of the line goes in as one piece:
         // that is nearly all of a tool's output.
-        if (escape_ == Escape::None && column_ == line_.size()) {
+        if (escape_ == Escape::None && column_ == length_) {
             size_t end = at;
             while (end < bytes.size() && !isControl(bytes[end]))
                 ++end;
             if (end > at) {
-                line_.append(bytes.substr(at, end - at));
-                column_ = line_.size();
+                const size_t room = line_.size() < kMaxLineBytes ? kMaxLineBytes - line_.size() : 0;
+                line_.append(bytes.substr(at, std::min(room, end - at)));
+                length_ += end - at;
+                column_ = length_;
                 at = end;
                 continue;
             }
@@ -113,17 +118,20 @@ void LineAssembler::put(char c) {
         case Escape::Sequence:
             if (c >= 0x40 && c <= 0x7e)
                 escape_ = Escape::None;
+            else if (c == '\n')
+                break;  // a sequence cut short: the line still ends
             return;
         case Escape::String:
-            if (c == '\a' || c == '\n')
+            if (c == '\a')
                 escape_ = Escape::None;
+            else if (c == '\n')
+                break;
             return;
     }
+    escape_ = Escape::None;
     switch (c) {
         case '\n':
-            sink_.lineEnded(line_);
-            line_.clear();
-            column_ = 0;
+            endLine();
             return;
         case '\r':
             column_ = 0;
@@ -140,15 +148,24 @@ void LineAssembler::put(char c) {
     }
     if (column_ < line_.size())
         line_[column_] = c;
-    else
+    else if (column_ < kMaxLineBytes)
         line_.push_back(c);
     ++column_;
+    length_ = std::max(length_, column_);
+}
+
+void LineAssembler::endLine() {
+    if (length_ > line_.size())
+        line_ += "\u2026 (" + std::to_string(length_) + " bytes)";
+    sink_.lineEnded(line_);
+    line_.clear();
+    column_ = 0;
+    length_ = 0;
 }
 
 void LineAssembler::flush() {
-    if (!line_.empty())
-        sink_.lineEnded(line_);
-    line_.clear();
+    if (length_ > 0)
+        endLine();
     column_ = 0;
 }
 

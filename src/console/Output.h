@@ -22,8 +22,10 @@ std::optional<int> progressOf(std::string_view line);
 // Turns output into the lines a terminal would show. A carriage return
 // sends the cursor back to the start of the line, so what follows
 // overwrites it (a progress line redraws itself); a backspace moves it back
-// one place; a line feed ends the line. Escape sequences (colours, cursor
-// moves) are dropped.
+// one place; a line feed ends the line, also inside an escape sequence that
+// was never ended. Escape sequences (colours, cursor moves) are dropped. A
+// line keeps its first kMaxLineBytes; a longer one ends in "… (N bytes)",
+// so that one endless line costs no more than a long one.
 class LineAssembler {
 public:
     class Sink {
@@ -33,11 +35,13 @@ public:
         virtual void lineEnded(std::string_view line) = 0;
     };
 
+    static constexpr size_t kMaxLineBytes = 64 * 1024;
+
     explicit LineAssembler(Sink& sink) : sink_(sink) {}
 
     void feed(std::string_view bytes);
 
-    // The line being written, as it shows now.
+    // The line being written, as it shows now (its first kMaxLineBytes).
     const std::string& current() const { return line_; }
 
     // Ends the line being written, if it holds anything (at the end of a run).
@@ -47,10 +51,12 @@ private:
     enum class Escape { None, Start, Sequence, String };
 
     void put(char c);
+    void endLine();
 
     Sink& sink_;
-    std::string line_;
-    size_t column_ = 0;
+    std::string line_;   // what is kept of the line
+    size_t column_ = 0;  // where the next byte goes
+    size_t length_ = 0;  // the whole line's length
     Escape escape_ = Escape::None;
 };
 

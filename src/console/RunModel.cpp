@@ -10,6 +10,11 @@ namespace {
 // runner's echo of it.
 constexpr size_t kRecentLines = 64;
 
+// The longest line being written that is read for progress: a progress line
+// is short, and reading a long one again for every chunk would cost time in
+// proportion to its square.
+constexpr size_t kProgressLineBytes = 4096;
+
 }  // namespace
 
 std::string elapsedText(std::int64_t ms) {
@@ -93,7 +98,7 @@ void RunModel::onEvent(const RunEvent& e, std::int64_t nowMs) {
 
 void RunModel::onOutput(std::string_view bytes) {
     lines_.feed(bytes);
-    if (running_ >= 0) {
+    if (running_ >= 0 && lines_.current().size() <= kProgressLineBytes) {
         if (const auto p = progressOf(lines_.current()))
             progress_ = p;
     }

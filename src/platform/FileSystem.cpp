@@ -98,20 +98,6 @@ int createTempBeside(const std::string& target, std::string& tempPath, struct st
     return -1;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 CopyMethod gFirstCopyMethod = CopyMethod::Clone;
 CopyMethod gLastCopyMethod = CopyMethod::Plain;
 
@@ -372,6 +358,22 @@ private:
 
 }  // namespace
 
+bool writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return statPath(path, st) && !S_ISDIR(st.st_mode);
@@ -492,7 +494,7 @@ std::optional<std::string> readFile(const std::string& path) {
 bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     Replacement out{path};
     // A new file keeps the bits it was made with: 0666 less the umask.
-    return out.ok() && writeAll(out.fd(), bytes.data(), bytes.size()) &&
+    return out.ok() && writeAll(out.fd(), bytes) &&
            out.commit(static_cast<off_t>(bytes.size()), std::nullopt);
 }
 

@@ -91,6 +91,10 @@ std::vector<std::string> listFiles(const std::string& folder, std::string_view m
 // the letters a to z.
 bool matchesMask(std::string_view name, std::string_view mask);
 
+// Writes every byte to fd, going on after interruptions and short writes.
+// False when a write fails (errno tells why).
+bool writeAll(int fd, std::string_view bytes);
+
 std::string currentDirectory();
 bool setCurrentDirectory(const std::string& path);
 

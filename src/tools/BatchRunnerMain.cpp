@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "console/RunMarks.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramLookup.h"
 #include "tools/BatchRunner.h"
@@ -34,6 +35,28 @@ int openDescriptor(const char* text) {
     if (*end != '\0' || fd < 0 || fd > INT_MAX || ::fcntl(static_cast<int>(fd), F_GETFD) < 0)
         return -1;
     return static_cast<int>(fd);
+}
+
+// Writes a mark to the output of a run that reports events, after what was
+// written before it (see console/RunMarks.h).
+void writeMark(std::string_view mark) {
+    std::cout.flush();
+    vesk::platform::fs::writeAll(STDOUT_FILENO, mark);
+}
+
+// Sends events to eventFd, each followed by its mark in the output.
+vesk::tools::StepEvents::Emit markedEvents(int eventFd) {
+    return [send = vesk::tools::eventsToDescriptor(eventFd)](std::string_view event) {
+        std::cout.flush();
+        send(event);
+        writeMark(vesk::console::kEventMark);
+    };
+}
+
+void markEnd(int eventFd) {
+    std::cout.flush();
+    if (eventFd >= 0)
+        writeMark(vesk::console::kEndMark);
 }
 
 }  // namespace
@@ -81,7 +104,8 @@ int main(int argc, char** argv) {
         if (eventFd >= 0) {
             vesk::console::RunEvent finish;
             finish.index = 1;
-            vesk::tools::eventsToDescriptor(eventFd)(vesk::console::formatEvent(finish));
+            markedEvents(eventFd)(vesk::console::formatEvent(finish));
+            markEnd(eventFd);
         } else if (interactive) {
             std::cout << "Press Enter to close this window." << std::endl;
             std::string answer;
@@ -97,11 +121,12 @@ int main(int argc, char** argv) {
     vesk::tools::stopOnSignals();
     vesk::tools::BatchRunner::Options options;
     if (eventFd >= 0)
-        options.events = vesk::tools::eventsToDescriptor(eventFd);
+        options.events = markedEvents(eventFd);
     options.stopAtFirstFailure = stopAtFirstFailure;
     vesk::tools::BatchRunner runner(folder, vesk::platform::searchPathFromEnvironment(), std::cout,
                                     std::cin, interactive, std::move(options));
     const int code = runner.run(*text);
+    markEnd(eventFd);
     vesk::tools::endByStopSignal();
     return code;
 }

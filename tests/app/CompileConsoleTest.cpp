@@ -199,7 +199,8 @@ TEST(CompileConsoleTest, ALeakStopsTheRunAndShowsWhereItIs) {
     box.run(box.fullBatch());
 
     EXPECT_EQ(box.states(), (std::vector<std::string>{"done", "leak", "skipped", "skipped",
-                                                      "skipped", "skipped"}));
+                                                      "skipped", "skipped"}))
+        << box.tmp.read("tools/vesk.log");
     EXPECT_FALSE(box.tmp.exists("hl/castle.bsp"));
     EXPECT_EQ(box.gameStarts, 0);
     EXPECT_TRUE(box.summary().starts_with("Leak found by hlbsp")) << box.summary();

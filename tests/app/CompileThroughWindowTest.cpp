@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -229,6 +230,47 @@ TEST_F(ConsoleThroughWindow, ClosingTheMainWindowDuringARunAsksFirst) {
         << "a process of the run is left";
     EXPECT_FALSE(console->isVisible());
     EXPECT_TRUE(console->model().cancelled());
+}
+
+// Closing the main window ends the program, whatever other window of ours is
+// open; a request to end from outside stops a running compile without asking.
+TEST_F(ConsoleThroughWindow, ClosingTheMainWindowEndsTheProgram) {
+    const struct {
+        const char* name;
+        const char* mode;
+        bool fromOutside;
+    } cases[] = {
+        {"the console after a run", "sealed", false},
+        {"a run, ended from outside", "long", true},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv mode{{"VESK_STUB_MODE", c.mode}};
+        window = std::make_unique<app::TformMain>(environment);
+        window->setText(controls::edMAP, maps + "/castle.map");
+        window->setText(controls::edTools, tools);
+        window->show();
+        app::CompileConsole* console = compile();
+        if (!c.fromOutside) {
+            ASSERT_TRUE(runEnds(console)) << c.name;
+        }
+        ASSERT_TRUE(console->isVisible()) << c.name;
+        const size_t asked = dialogs.confirmations.size();
+        QTimer::singleShot(0, window.get(), [&] {
+            if (c.fromOutside)
+                window->closeWithoutAsking();
+            else
+                window->close();
+        });
+        // A program that goes on is ended by this guard, with another code.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(60'000);
+        EXPECT_EQ(QApplication::exec(), 0) << c.name;
+        EXPECT_EQ(dialogs.confirmations.size(), asked) << c.name;
+        EXPECT_FALSE(console->running()) << c.name;
+        window.reset();
+    }
 }
 
 }  // namespace

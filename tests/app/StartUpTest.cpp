@@ -123,8 +123,8 @@ TEST(Program, IgnoresArgumentsWorksInItsFolderAndSavesOnTermination) {
     for (int i = 0; i < 600 && !stdfs::is_directory(folder / "vc"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // The handler of the signal is in place before the window is built.
     ASSERT_TRUE(stdfs::is_directory(folder / "vc"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto cwd = stdfs::read_symlink("/proc/" + std::to_string(pid) + "/cwd");
     EXPECT_EQ(stdfs::canonical(cwd), stdfs::canonical(folder.path()));
     ::kill(pid, SIGTERM);

@@ -1,6 +1,8 @@
 // COMPILE: the batch page, the batch file and the launch of the batch.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "CompileFixture.h"
@@ -142,6 +144,62 @@ TEST_F(CompileBatchTest, UnwritableToolsFolderStartsNothing) {
     const std::string page = form().text(controls::memoBAT);
     EXPECT_TRUE(page.starts_with("qcsg.exe " + stem + "\r\n")) << page;
     EXPECT_TRUE(page.ends_with("COPY " + stem + ".pts " + bsp + "\r\n")) << page;
+}
+
+// A double quote in a path that goes on a line would end its quoted argument:
+// COMPILE refuses it, naming the path, and writes and runs nothing. A path
+// that goes on no line is no matter.
+TEST_F(CompileBatchTest, APathWithADoubleQuoteIsRefused) {
+    const std::string quoted = tmp / "q\" -chart -o \"q";
+    const struct {
+        const char* name;
+        std::function<void(test::FakeForm&)> set;
+        std::string refused;  // empty: compiles
+    } cases[] = {
+        {"map", [&](test::FakeForm& f) { f.setText(controls::edMAP, quoted + "/castle.map"); },
+         quoted + "/castle"},
+        {"receiving folder", [&](test::FakeForm& f) { f.setText(controls::edBSP, quoted); },
+         quoted},
+        {"lights file", [&](test::FakeForm& f) { f.setText(controls::edLights, quoted); }, quoted},
+        {"WAD included",
+         [&](test::FakeForm& f) {
+             f.setChecked(controls::btnZHLT, true);
+             f.setChecked(controls::btnQCSGWadinclude, true);
+             f.setItems(controls::listWAD, {"/wads/a.wad", quoted});
+         },
+         quoted},
+        {"lights file of a tool that does not run",
+         [&](test::FakeForm& f) {
+             f.setText(controls::edLights, quoted);
+             f.setChecked(controls::btnQRAD, false);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        test::CompileSession session{platform::PathRules::posix()};
+        session.form.setText(controls::edMAP, tmp / "maps/castle.map");
+        session.form.setText(controls::edTools, tools);
+        session.form.setText(controls::edBSP, bsp);
+        session.form.setText(controls::memoBAT, "page\r\n");
+        c.set(session.form);
+        ::unlink((tools + "/vesk.bat").c_str());
+        if (c.refused.empty()) {
+            btnCompileClick(session.session);
+            EXPECT_EQ(session.launcher.calls.size(), 1U) << c.name;
+            continue;
+        }
+        try {
+            btnCompileClick(session.session);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const platform::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("The path " + c.refused + " holds a double quote"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(tmp.exists("tools/vesk.bat")) << c.name;
+        EXPECT_EQ(session.form.text(controls::memoBAT), "page\r\n") << c.name;
+        EXPECT_TRUE(session.launcher.calls.empty()) << c.name;
+    }
 }
 
 // Windows-style paths are relative file names on Linux: the tests run them in

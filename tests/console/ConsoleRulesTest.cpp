@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "console/Output.h"
 #include "console/RunEvents.h"
+#include "console/RunMarks.h"
 #include "console/Steps.h"
 
 namespace vesk::console {
@@ -34,6 +35,9 @@ TEST(LineAssemblerTest, ShowsLinesAsATerminalWould) {
         {{"\x1b[1;3", "1mred\x1b[0m text\n"}, {"red text"}, ""},
         {{"\x1b]0;title\atext"}, {}, "text"},
         {{"partial"}, {}, "partial"},
+        // A sequence that is never ended does not take the line feed with it.
+        {{"text\x1b]0;never ended\nmore\n"}, {"text", "more"}, ""},
+        {{"a\x1b[12", "\nb\n"}, {"a", "b"}, ""},
         {{"\n\n"}, {"", ""}, ""},
     };
     for (const auto& c : cases) {
@@ -46,6 +50,35 @@ TEST(LineAssemblerTest, ShowsLinesAsATerminalWould) {
     }
 }
 
+TEST(LineAssemblerTest, AnEndlessLineKeepsItsStartAndItsLength) {
+    const size_t max = LineAssembler::kMaxLineBytes;
+    const std::string start(max, 'x');
+    const struct {
+        std::vector<std::string> chunks;
+        std::string ended;
+    } cases[] = {
+        {{start, "\n"}, start},  // exactly at the limit: whole
+        {{start, "yz\n"}, start + "\u2026 (" + std::to_string(max + 2) + " bytes)"},
+        {{start, std::string(3 * max, 'y'), "\n"},
+         start + "\u2026 (" + std::to_string(4 * max) + " bytes)"},
+        // Back over its start, then on past the limit a byte at a time.
+        {{start, "ab", "\rZ\n"},
+         "Z" + start.substr(1) + "\u2026 (" + std::to_string(max + 2) + " bytes)"},
+        {{start, "\r", std::string(max + 5, 'y'), "\n"},
+         std::string(max, 'y') + "\u2026 (" + std::to_string(max + 5) + " bytes)"},
+    };
+    for (const auto& c : cases) {
+        Lines sink;
+        LineAssembler lines(sink);
+        for (const std::string& chunk : c.chunks) {
+            lines.feed(chunk);
+            EXPECT_LE(lines.current().size(), max);
+        }
+        ASSERT_EQ(sink.ended.size(), 1U);
+        EXPECT_EQ(sink.ended[0], c.ended);
+    }
+}
+
 TEST(LineAssemblerTest, FlushEndsTheLastLineOnlyWhenItHoldsText) {
     Lines sink;
     LineAssembler lines(sink);
@@ -53,6 +86,50 @@ TEST(LineAssemblerTest, FlushEndsTheLastLineOnlyWhenItHoldsText) {
     lines.flush();
     lines.flush();
     EXPECT_EQ(sink.ended, (std::vector<std::string>{"done", "last"}));
+}
+
+// What the mark filter hands on: output bytes as they are, marks as "<E>"
+// and "<Z>".
+struct Marked : RunMarkFilter::Sink {
+    void runOutput(std::string_view bytes) override { text.append(bytes); }
+    void runMark(RunMark mark) override { text += mark == RunMark::Event ? "<E>" : "<Z>"; }
+    std::string text;
+};
+
+TEST(RunMarksTest, MarksAreTakenOutWhereverTheChunksSplitThem) {
+    const std::string output = "Entity info_player_start @ (-368,-176, 36)\n\x1b[0m";
+    const std::string whole = std::string{kEventMark} + output + std::string{kEventMark} +
+                              "tail\x1b" + std::string{kEndMark};
+    for (size_t split = 0; split <= whole.size(); ++split) {
+        RunMarkFilter filter;
+        Marked sink;
+        filter.feed(std::string_view{whole}.substr(0, split), sink);
+        filter.feed(std::string_view{whole}.substr(split), sink);
+        filter.release(sink);
+        EXPECT_EQ(sink.text, "<E>" + output + "<E>tail\x1b<Z>") << split;
+    }
+}
+
+TEST(RunMarksTest, WhatOnlyLooksLikeAMarkIsOutput) {
+    const std::string part{kEventMark.substr(0, 5)};
+    const struct {
+        std::vector<std::string> chunks;
+        std::string out;  // with what is released at the end
+    } cases[] = {
+        {{part + "x"}, part + "x"},
+        {{part, part, "y"}, part + part + "y"},
+        {{"a" + part}, "a" + part},  // held back, then released
+        {{"\x1b]0;title\a", "\x1b]7700;Q\a"}, "\x1b]0;title\a\x1b]7700;Q\a"},
+        {{"\x1b\x1b]7700;E\a"}, "\x1b<E>"},
+    };
+    for (const auto& c : cases) {
+        RunMarkFilter filter;
+        Marked sink;
+        for (const std::string& chunk : c.chunks)
+            filter.feed(chunk, sink);
+        filter.release(sink);
+        EXPECT_EQ(sink.text, c.out);
+    }
 }
 
 TEST(OutputRulesTest, WarningsAndErrorsAreTheirOwnKind) {

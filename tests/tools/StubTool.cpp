@@ -25,7 +25,8 @@
 //           to VESK_STUB_PIDS.
 // Each run adds its line to VESK_STUB_PIDS, which appears whole.
 // VESK_STUB_FLOOD=<bytes> first prints that much output, lines and
-// progress redraws. With VESK_STUB_STRICT=1 an option the real tools do not
+// progress redraws; VESK_STUB_LINE=<bytes> prints that much as one line with no
+// line feed until its end. With VESK_STUB_STRICT=1 an option the real tools do not
 // know gets the usage text and exit 1. Mode "crash" ends the stub by SIGABRT.
 //
 // VESK_STUB_USAGE_<name> or VESK_STUB_USAGE makes it a tool whose options are
@@ -43,6 +44,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +182,14 @@ void flood(long bytes) {
     print("\n");
 }
 
+void longLine(long bytes) {
+    const std::string piece(65536, 'x');
+    for (long written = 0; written < bytes; written += static_cast<long>(piece.size()))
+        std::fwrite(piece.data(), 1,
+                    std::min<size_t>(piece.size(), static_cast<size_t>(bytes - written)), stdout);
+    print("\n");
+}
+
 // Adds a line of pids to the file, which is replaced whole.
 void recordPids(const std::string& file, const std::string& pids) {
     if (file.empty())
@@ -306,6 +316,8 @@ int main(int argc, char** argv) {
     }
     if (const std::string bytes = setting("VESK_STUB_FLOOD", name); !bytes.empty())
         flood(std::atol(bytes.c_str()));
+    if (const std::string bytes = setting("VESK_STUB_LINE", name); !bytes.empty())
+        longLine(std::atol(bytes.c_str()));
     if (runsUntilStopped(mode))
         runUntilStopped(mode, pids);
     const bool hasMap = argc > 1 && argv[argc - 1][0] != '-';
