@@ -20,7 +20,7 @@
 namespace vesk::platform {
 
 // The environment variable that holds the marks, separated by ':'.
-inline constexpr const char* kTreeMarkVariable = "VESK_RUN_MARKS";
+inline constexpr const char* kTreeMarkVariable = "VESK_TREE_MARKS";
 
 // How a program is started beyond its arguments.
 struct ChildPlan {
