@@ -1,6 +1,5 @@
 #include "app/CompileConsole.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,7 +8,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +30,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #ifdef VESK_HAVE_DBUS
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -41,6 +40,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/ProcessTree.h"
 
 namespace vesk::app {
 
@@ -301,38 +301,28 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     if (stopAtFailure_->isChecked())
         args.push_back("--stop-at-first-failure");
     args.push_back(batch);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The child: a session of its own on the pseudo-terminal, so that a
-        // stop reaches everything the run starts.
-        ::login_tty(slave);
-        if (events[1] == kEventDescriptor) {
-            ::fcntl(kEventDescriptor, F_SETFD, 0);
-        } else {
-            ::dup2(events[1], kEventDescriptor);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execv(argv[0], argv.data());
-        const char message[] = "Cannot start the batch runner\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, message, sizeof message - 1);
-        ::_exit(127);
-    }
+    // The runner gets a session of its own on the pseudo-terminal, and the
+    // run's mark, which every process it starts carries wherever it goes:
+    // a stop reaches them all.
+    platform::ChildPlan plan;
+    plan.argv = std::move(args);
+    plan.group = platform::ChildPlan::Group::Session;
+    plan.terminal = slave;
+    plan.descriptors = {{kEventDescriptor, events[1]}};
+    const platform::StartedChild child = platform::startChild(plan);
     ::close(slave);
     ::close(events[1]);
-    if (pid < 0) {
-        ::close(events[0]);
-        ::close(master_);
-        master_ = -1;
-        summary_->setText("Cannot start the run");
+    if (!child.started()) {
+        for (int* fd : {&events[0], &master_, &logFd_}) {
+            ::close(*fd);
+            *fd = -1;
+        }
+        summary_->setText(
+            qs("Cannot start the batch runner " + runner + ": " + std::strerror(child.error)));
         return false;
     }
+    const pid_t pid = child.pid;
+    treeMark_ = child.mark;
     pid_ = pid;
     eventFd_ = events[0];
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -670,30 +660,14 @@ void CompileConsole::stopAndClose() {
     stop();
 }
 
-// Sends signal to every process of the run's session: the runner, the tools
-// in their own process groups, and what they started.
+// Sends signal to every process of the run: the runner, the tools, and
+// whatever they started, in the run's session or not (platform/ProcessTree.h);
+// never wine's own processes.
 void CompileConsole::killSession(int signal) {
-    if (pid_ <= 0 && !stopping_)
+    if ((pid_ <= 0 && !stopping_) || treeMark_.empty())
         return;
-    const pid_t session = pid_ > 0 ? pid_ : lastSession_;
-    if (session <= 0)
-        return;
-    lastSession_ = session;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || pid <= 0)
-            continue;
-        if (::getsid(static_cast<pid_t>(pid)) == session) {
-            ::kill(static_cast<pid_t>(pid), signal);
-            if (signal != SIGKILL)
-                ::kill(static_cast<pid_t>(pid), SIGCONT);
-        }
-    }
-    ::closedir(proc);
+    // Once the runner is reaped its pid may be another's: the mark alone tells.
+    platform::signalTree(pid_ > 0 ? pid_ : -1, treeMark_, signal);
 }
 
 void CompileConsole::type(const std::string& text, bool enter) {

@@ -71,7 +71,8 @@ public:
     // have the same id.
     pid_t runnerPid() const { return pid_; }
     const console::RunModel& model() const { return *model_; }
-    // Stops the run: SIGTERM to everything it started, SIGKILL after 3 s.
+    // Stops the run: SIGTERM to everything it started, wherever it went
+    // (never wine's own processes), SIGKILL after 3 s.
     void stop();
     // Stops the run and closes the window once it has ended.
     void stopAndClose();
@@ -139,8 +140,8 @@ private:
     int master_ = -1;
     int eventFd_ = -1;
     int logFd_ = -1;
-    int pidFd_ = -1;          // the runner, as a process descriptor
-    pid_t lastSession_ = -1;  // the session of the run being stopped
+    int pidFd_ = -1;        // the runner, as a process descriptor
+    std::string treeMark_;  // the mark every process of the run carries
     std::string logPath_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;

@@ -7,20 +7,13 @@
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 #else
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "platform/FileSystem.h"
+#include "platform/ProcessTree.h"
 #include "platform/ProgramLookup.h"
 #include "platform/TextCase.h"
 #endif
@@ -117,12 +110,6 @@ struct StartPlan {
     std::string logPath;
 };
 
-// What the starting child reports through the pipe when it fails.
-struct ChildFailure {
-    enum Stage : int { Folder, Log, Exec, Fork } stage;
-    int error;
-};
-
 // Terminal programs we know, with the option after which they run a command
 // and its arguments ("" when the command simply follows).
 struct KnownTerminal {
@@ -143,10 +130,6 @@ constexpr std::array<KnownTerminal, 11> kKnownTerminals{{
     {"urxvt", "-e"},
     {"xterm", "-e"},
 }};
-
-// close_range()'s flag that marks the descriptors close-on-exec instead of
-// closing them (linux/close_range.h, not in every kernel header set).
-constexpr unsigned kCloseRangeCloexec = 1U << 2;
 
 bool hasSlash(std::string_view s) {
     return s.find('/') != std::string_view::npos;
@@ -250,110 +233,29 @@ StartPlan programPlan(const std::string& program, std::vector<std::string> leadi
     return {program, std::move(leading), folder, {}};
 }
 
-// Puts fd in place of target (a standard stream) for the program to come;
-// the copy does not close on exec, whatever fd does.
-void moveTo(int fd, int target) {
-    if (fd == target)
-        ::fcntl(fd, F_SETFD, 0);
-    else
-        ::dup2(fd, target);
-}
-
-// Runs in the grandchild, where only async-signal-safe calls are allowed:
-// everything it needs was prepared by the parent. Every descriptor opened
-// here closes on exec; the program gets only the standard three, and none of
-// ours that lack the flag (SYS_close_range marks them all, on kernels that
-// have it).
-[[noreturn]] void execPlan(const StartPlan& plan, char* const* argv, int reportFd) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGCHLD, SIG_DFL);
-#ifdef SYS_close_range
-    ::syscall(SYS_close_range, 3U, ~0U, kCloseRangeCloexec);
-#endif
-    ChildFailure failure{ChildFailure::Exec, 0};
-    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nullFd >= 0)
-        moveTo(nullFd, STDIN_FILENO);
-    if (!plan.folder.empty() && ::chdir(plan.folder.c_str()) != 0) {
-        failure = {ChildFailure::Folder, errno};
-    } else if (!plan.logPath.empty()) {
-        const int logFd =
-            ::open(plan.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (logFd < 0) {
-            failure = {ChildFailure::Log, errno};
-        } else {
-            moveTo(logFd, STDOUT_FILENO);
-            moveTo(logFd, STDERR_FILENO);
-        }
-    }
-    if (failure.stage == ChildFailure::Exec) {
-        ::execv(plan.program.c_str(), argv);
-        failure.error = errno;
-    }
-    [[maybe_unused]] const ssize_t n = ::write(reportFd, &failure, sizeof failure);
-    ::_exit(127);
-}
-
-std::string describe(const StartPlan& plan, const ChildFailure& f) {
-    const std::string reason = std::strerror(f.error);
-    switch (f.stage) {
-        case ChildFailure::Folder:
-            return "Cannot change to folder " + plan.folder + ": " + reason;
-        case ChildFailure::Log:
-            return "Cannot create file " + plan.logPath + ": " + reason;
-        case ChildFailure::Fork:
-            return "Cannot start " + plan.program + ": " + reason;
-        case ChildFailure::Exec:
+// Starts the plan detached: in a session of its own, handed to init at
+// once, so that it never becomes our zombie and outlives us. Its input is
+// /dev/null; a failure to start comes back with its reason.
+LaunchResult startDetached(const StartPlan& plan) {
+    ChildPlan child;
+    child.argv = plan.argv;
+    child.folder = plan.folder;
+    child.inputFile = "/dev/null";
+    child.outputFile = plan.logPath;
+    child.detached = true;
+    const StartedChild started = startChild(child);
+    if (started.started())
+        return {true, {}};
+    const std::string reason = std::strerror(started.error);
+    switch (started.failedAt) {
+        case StartedChild::Stage::Folder:
+            return {false, "Cannot change to folder " + plan.folder + ": " + reason};
+        case StartedChild::Stage::OutputFile:
+            return {false, "Cannot create file " + plan.logPath + ": " + reason};
+        default:
             break;
     }
-    return "Cannot start " + plan.program + ": " + reason;
-}
-
-// Starts the plan in a grandchild in a session of its own. The middle child
-// exits at once and is reaped here, so the started program belongs to init
-// and never becomes our zombie. A close-on-exec pipe carries a failure to
-// start back: it closes empty when the exec succeeds.
-LaunchResult startDetached(const StartPlan& plan) {
-    std::vector<char*> argv;
-    for (const std::string& a : plan.argv)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    std::array<int, 2> pipeFds{};
-    if (::pipe2(pipeFds.data(), O_CLOEXEC) != 0)
-        return {false, "Cannot create a pipe"};
-    const pid_t middle = ::fork();
-    if (middle == 0) {
-        ::close(pipeFds[0]);
-        ::setsid();
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0)
-            execPlan(plan, argv.data(), pipeFds[1]);
-        if (grandchild < 0) {
-            const ChildFailure failure{ChildFailure::Fork, errno};
-            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &failure, sizeof failure);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    if (middle < 0) {
-        ::close(pipeFds[0]);
-        return {false, "Cannot start " + plan.program + ": " + std::strerror(errno)};
-    }
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    ChildFailure failure{};
-    ssize_t n = 0;
-    do {
-        n = ::read(pipeFds[0], &failure, sizeof failure);
-    } while (n < 0 && errno == EINTR);
-    ::close(pipeFds[0]);
-    if (n == static_cast<ssize_t>(sizeof failure))
-        return {false, describe(plan, failure)};
-    return {true, {}};
+    return {false, "Cannot start " + plan.program + ": " + reason};
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ std::optional<Capabilities> readEntry(const platform::ini::Document& doc,
     if (!path || path->empty() || !size || !stamp || !usage)
         return std::nullopt;
     Capabilities caps;
-    caps.key = {*path, *size, *stamp};
+    // An entry written before the inode and change time were kept reads
+    // with neither: no program has that key, so it is probed again.
+    caps.key = {*path, *size, *stamp, parseNumber(doc.find(section, "Inode")).value_or(0),
+                parseNumber(doc.find(section, "Change")).value_or(0)};
     const auto* const known = std::find_if(kUsages.begin(), kUsages.end(),
                                            [&](const auto& u) { return u.second == *usage; });
     if (known == kUsages.end())
@@ -106,6 +109,8 @@ bool CapabilityCache::save(const std::string& file) const {
         doc.set(section, "Path", caps.key.path);
         doc.set(section, "Size", std::to_string(caps.key.size));
         doc.set(section, "Stamp", std::to_string(caps.key.stamp));
+        doc.set(section, "Inode", std::to_string(caps.key.inode));
+        doc.set(section, "Change", std::to_string(caps.key.change));
         for (const auto& [usage, word] : kUsages) {
             if (usage == caps.usage)
                 doc.set(section, "Usage", word);

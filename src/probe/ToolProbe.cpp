@@ -39,9 +39,11 @@ std::optional<ProgramKey> programKey(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    const std::int64_t stamp =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    return ProgramKey{path, static_cast<std::int64_t>(st.st_size), stamp};
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    return ProgramKey{path, static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim),
+                      static_cast<std::int64_t>(st.st_ino), nanoseconds(st.st_ctim)};
 }
 
 bool Capabilities::rejects(std::string_view option) const {

@@ -19,11 +19,15 @@
 // failure. The text alone never rejects an option.
 namespace vesk::probe {
 
-// What identifies one build of a program: its path, size and last-write stamp.
+// What identifies one build of a program: its path, size, last-write stamp,
+// and the file itself (its inode and change time), so that another file put
+// in its place with the same size and stamp is not taken for it.
 struct ProgramKey {
     std::string path;
     std::int64_t size = 0;
-    std::int64_t stamp = 0;  // nanoseconds since the epoch
+    std::int64_t stamp = 0;   // nanoseconds since the epoch
+    std::int64_t inode = 0;   // 0: not known (an entry of an older cache file)
+    std::int64_t change = 0;  // the inode's change time, nanoseconds since the epoch
 
     bool operator==(const ProgramKey&) const = default;
 };

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "platform/ProcessTree.h"
 
 namespace vesk::probe {
 
@@ -17,44 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often a run looks at the cancel flag while its program is silent.
 constexpr std::chrono::milliseconds kSlice{50};
-
-void closeBoth(int fds[2]) {
-    for (int i = 0; i < 2; ++i) {
-        if (fds[i] >= 0)
-            ::close(fds[i]);
-        fds[i] = -1;
-    }
-}
-
-// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(char* const* argv, const char* folder, int output, int report) {
-    ::setpgid(0, 0);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
-        ::sigaction(sig, &byDefault, nullptr);
-    const int input = ::open("/dev/null", O_RDONLY);
-    int failure = 0;
-    if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0 ||
-        ::chdir(folder) != 0) {
-        failure = errno;
-    } else {
-        // The report pipe is close-on-exec; every other descriptor goes.
-        if (report > 3)
-            ::close_range(3, static_cast<unsigned>(report) - 1, 0);
-        if (::close_range(static_cast<unsigned>(report) + 1, ~0U, 0) != 0) {
-            for (int fd = report + 1; fd < 4096; ++fd)
-                ::close(fd);
-        }
-        ::execv(argv[0], argv);
-        failure = errno;
-    }
-    [[maybe_unused]] const ssize_t n = ::write(report, &failure, sizeof failure);
-    ::_exit(127);
-}
 
 // Reads what is there without waiting, a bounded amount per call so that a
 // writer that never stops cannot hold us here; false at the end of the stream.
@@ -95,48 +59,24 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         result.error = "no program";
         return result;
     }
-    // Everything the child needs is made before the fork.
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    int output[2] = {-1, -1};
-    int report[2] = {-1, -1};
-    if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+    std::array<int, 2> output{-1, -1};
+    if (::pipe2(output.data(), O_CLOEXEC) != 0) {
         result.error = std::strerror(errno);
-        closeBoth(output);
-        closeBoth(report);
         return result;
     }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        result.error = std::strerror(errno);
-        closeBoth(output);
-        closeBoth(report);
-        return result;
-    }
-    if (pid == 0)
-        execChild(args.data(), folder.c_str(), output[1], report[1]);
-
-    ::setpgid(pid, pid);  // also here, so that a kill cannot come before the child's own call
+    platform::ChildPlan plan;
+    plan.argv = argv;
+    plan.folder = folder;
+    plan.inputFile = "/dev/null";
+    plan.descriptors = {{STDOUT_FILENO, output[1]}, {STDERR_FILENO, output[1]}};
+    const platform::StartedChild child = platform::startChild(plan);
     ::close(output[1]);
-    ::close(report[1]);
-    int failure = 0;
-    ssize_t got = 0;
-    do {
-        got = ::read(report[0], &failure, sizeof failure);
-    } while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (got == sizeof failure) {
+    if (!child.started()) {
         ::close(output[0]);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        result.error = std::strerror(failure);
+        result.error = std::strerror(child.error);
         return result;
     }
+    const pid_t pid = child.pid;
 
     ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
     const auto deadline = Clock::now() + limits.time;
@@ -153,8 +93,7 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         const bool cancelled = limits.cancel != nullptr && limits.cancel->load();
         const auto now = Clock::now();
         if (cancelled || now >= deadline) {
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
+            platform::endTree(pid, child.mark, std::chrono::milliseconds{0}, pid);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             result.end = cancelled ? RunResult::End::Cancelled : RunResult::End::TimedOut;
@@ -172,6 +111,9 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         }
     }
     ::close(output[0]);
+    // Whatever the program started and left running goes with it. The
+    // program is reaped, so its pid may be another's: the mark alone tells.
+    platform::endTree(-1, child.mark, std::chrono::milliseconds{0});
     return result;
 }
 

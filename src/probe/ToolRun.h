@@ -25,10 +25,10 @@ struct RunResult {
 };
 
 // Runs argv[0] (a path) with its arguments in folder, standard input from
-// /dev/null, standard output and error into one pipe. The program gets a
-// process group of its own; on timeout or cancel the whole group is killed.
-// Waits for the program itself, not for anything it left running that
-// still holds the pipe.
+// /dev/null, standard output and error into one pipe. Waits for the program
+// itself, not for anything it left running that still holds the pipe. On
+// timeout or cancel the program is killed; when the run is over, so is
+// every process it started (platform/ProcessTree.h), wherever it went.
 RunResult runBounded(const std::vector<std::string>& argv, const std::string& folder,
                      const RunLimits& limits);
 

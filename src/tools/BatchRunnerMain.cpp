@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
     }
     std::cout << "Running " << file << " in " << folder << std::endl;
     // Closing the terminal window (SIGHUP), SIGTERM or Ctrl+C ends the
-    // running tool with everything it started, and then this run.
+    // running tool with everything it started, wherever it went, and then
+    // this run.
+    vesk::tools::adoptOrphans();
     vesk::tools::stopOnSignals();
     vesk::tools::BatchRunner::Options options;
     if (eventFd >= 0)

@@ -3,18 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/ProcessTree.h"
 
 namespace vesk::tools {
 
@@ -23,6 +24,10 @@ namespace {
 // Shared with the signal handler, hence plain sig_atomic_t values.
 volatile sig_atomic_t gStopSignal = 0;
 volatile sig_atomic_t gRunningGroup = 0;  // the running program's process group; 0: none
+
+// Orphans are handed to this process (adoptOrphans()): every child that ends
+// is ours to reap.
+bool gAdopting = false;
 
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
@@ -33,15 +38,13 @@ void onStopSignal(int signal) {
     const int savedErrno = errno;
     if (gStopSignal == 0)
         gStopSignal = signal;
+    // The running program hears of it at once; the rest of what the run
+    // started is ended by the run itself, outside this handler, before it
+    // ends the way the signal would have ended it.
     const pid_t group = gRunningGroup;
     if (group > 0) {
         ::kill(-group, signal);
         ::kill(-group, SIGCONT);  // a stopped program could not act on it
-    } else {
-        // Nothing to wait for: end as the signal ends a process by default.
-        // The signal is blocked in here and arrives when the handler returns.
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
     }
     errno = savedErrno;
 }
@@ -81,30 +84,34 @@ bool hasEnded(pid_t pid, bool wait) {
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, options) == 0 && info.si_pid == pid;
 }
 
-// Waits until the program has ended, without reaping it: while it is a
-// zombie its process group id stays reserved for it. After a stop signal it
-// has a short grace, then its whole group is killed.
-void waitUntilEnded(pid_t pid) {
-    for (;;) {
-        if (hasEnded(pid, true))
-            break;
-        if (errno != EINTR)
-            return;  // not our child: nothing to wait for
-        if (gStopSignal == 0)
-            continue;
-        const timespec step{0, 20'000'000};
-        for (int waited = 0; waited < kGraceMilliseconds && !hasEnded(pid, false); waited += 20)
-            ::nanosleep(&step, nullptr);
-        ::kill(-pid, SIGKILL);
-        hasEnded(pid, true);
-        break;
-    }
+// Ends everything the run started, the program pid among it; pid itself
+// is left for the caller to reap.
+void endRun(pid_t pid, const std::string& mark) {
+    platform::endTree(::getpid(), mark, std::chrono::milliseconds{kGraceMilliseconds}, pid);
 }
 
-long long nowMilliseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+// Waits until the program has ended, without reaping it: while it is a
+// zombie its process group id stays reserved for it. Orphans handed to us
+// on the way are reaped as they end. After a stop signal everything the
+// run started has a short grace, then it is killed.
+void waitUntilEnded(pid_t pid, const std::string& mark) {
+    for (;;) {
+        siginfo_t info{};
+        const idtype_t which = gAdopting ? P_ALL : P_PID;
+        const id_t id = gAdopting ? 0 : static_cast<id_t>(pid);
+        if (::waitid(which, id, &info, WEXITED | WNOWAIT) == 0) {
+            if (info.si_pid == pid)
+                break;
+            ::waitpid(info.si_pid, nullptr, WNOHANG);  // an orphan of an earlier step
+            continue;
+        }
+        if (errno != EINTR)
+            return;  // not our child: nothing to wait for
+        if (gStopSignal != 0) {
+            endRun(pid, mark);
+            break;
+        }
+    }
 }
 
 // Writes all of bytes to fd; a reader that has gone away loses them.
@@ -182,24 +189,23 @@ bool copyWaiting(OutputPipes& pipes, int i, const ChildOptions& options) {
 // Copies the program's output as it arrives until the program ends; then
 // what it left in the pipes. Waiting for the pipes' end instead would wait
 // for whatever the program started and left running with them. After a stop
-// signal the program has a short grace, then its whole group is killed.
-void copyUntilEnded(pid_t pid, OutputPipes& pipes, const ChildOptions& options) {
+// signal everything the run started has a short grace, then it is killed.
+void copyUntilEnded(pid_t pid, const std::string& mark, OutputPipes& pipes,
+                    const ChildOptions& options) {
     // A descriptor that becomes readable when the program ends; without one
     // (an old kernel) the program is looked at every few milliseconds.
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    long long killAt = -1;
     for (;;) {
-        if (gStopSignal != 0 && killAt < 0)
-            killAt = nowMilliseconds() + kGraceMilliseconds;
-        if (killAt >= 0 && nowMilliseconds() >= killAt) {
-            ::kill(-pid, SIGKILL);
-            killAt = nowMilliseconds() + 60'000;  // once
-        }
+        if (gStopSignal != 0 && !hasEnded(pid, false))
+            endRun(pid, mark);
         if (hasEnded(pid, false))
             break;
+        if (gAdopting)
+            platform::reapEndedChildren(pid);
         std::array<pollfd, 3> watched{
             {{pipes.read[0], POLLIN, 0}, {pipes.read[1], POLLIN, 0}, {ended, POLLIN, 0}}};
-        const int timeout = ended < 0 || killAt >= 0 ? 20 : -1;
+        // Orphans that end are reaped at the next look.
+        const int timeout = ended < 0 ? 20 : 250;
         if (::poll(watched.data(), watched.size(), timeout) < 0)
             continue;  // a signal: looked at on the next round
         for (int i = 0; i < 2; ++i) {
@@ -215,25 +221,6 @@ void copyUntilEnded(pid_t pid, OutputPipes& pipes, const ChildOptions& options) 
         if (pipes.read[i] >= 0)
             copyWaiting(pipes, i, options);
     }
-}
-
-// Our environment with the entries of extra set over it.
-std::vector<char*> environmentWith(const std::vector<std::string>& extra) {
-    std::vector<char*> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry{*e};
-        const std::string_view name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& x : extra)
-            replaced = replaced || (x.size() > name.size() &&
-                                    x.compare(0, name.size(), name) == 0 && x[name.size()] == '=');
-        if (!replaced)
-            entries.push_back(*e);
-    }
-    for (const std::string& x : extra)
-        entries.push_back(const_cast<char*>(x.c_str()));
-    entries.push_back(nullptr);
-    return entries;
 }
 
 }  // namespace
@@ -259,87 +246,61 @@ std::string ExitStatus::describe() const {
 
 ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& folder,
                       std::string& error, const ChildOptions& options) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    // posix_spawn starts the child without copying our address space, which
-    // matters for a batch of many short commands, and reports a failed chdir
-    // or exec as its result. The child gets a process group of its own, so
-    // that a stop reaches everything it started, and the terminal with it,
-    // so that it can read from it and Ctrl+C reaches it.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    // The terminal is handed over before the program's input may be
-    // replaced: the hand-over acts on that descriptor.
-    const bool handTerminal = holdTerminal();
-    if (handTerminal)
-        posix_spawn_file_actions_addtcsetpgrp_np(&actions, STDIN_FILENO);
+    // The program gets a process group of its own, so that a stop reaches
+    // what it started, and the terminal with it, so that it can read from
+    // it and Ctrl+C reaches it. The terminal is handed over before the
+    // program's input may be replaced: the hand-over acts on that descriptor.
+    platform::ChildPlan plan;
+    plan.argv = argv;
+    plan.folder = folder;
+    plan.environment = options.environment;
+    plan.takeTerminal = holdTerminal();
     OutputPipes pipes;
     if (options.pipeOutput) {
         if (!pipes.open(outputIsError())) {
             error = std::strerror(errno);
             pipes.closeAll();
-            posix_spawn_file_actions_destroy(&actions);
             return {ExitStatus::Kind::NotStarted, 0};
         }
-        posix_spawn_file_actions_adddup2(&actions, pipes.write[0], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(
-            &actions, pipes.write[1] >= 0 ? pipes.write[1] : pipes.write[0], STDERR_FILENO);
+        plan.descriptors = {{STDOUT_FILENO, pipes.write[0]},
+                            {STDERR_FILENO, pipes.write[1] >= 0 ? pipes.write[1] : pipes.write[0]}};
     }
     if (options.noTerminalInput && ::isatty(STDIN_FILENO) == 1)
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        plan.inputFile = "/dev/null";
 
-    // The stop signals stay blocked until the child's group is recorded, so
-    // that none comes between its start and the handler knowing of it; the
-    // child itself starts with our usual mask.
+    // The stop signals stay blocked until the program's group is recorded,
+    // so that none comes between its start and the handler knowing of it.
     const sigset_t stops = stopSignalSet();
     sigset_t usual;
     ::sigprocmask(SIG_BLOCK, &stops, &usual);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &usual);
-
-    pid_t pid = 0;
-    std::vector<char*> environment;
-    if (!options.environment.empty())
-        environment = environmentWith(options.environment);
-    const int failure = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(),
-                                      environment.empty() ? environ : environment.data());
+    const platform::StartedChild child = platform::startChild(plan);
     pipes.closeWriteEnds();
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failure == 0)
-        gRunningGroup = pid;
+    if (child.started())
+        gRunningGroup = child.pid;
     ::sigprocmask(SIG_SETMASK, &usual, nullptr);
-    if (failure != 0) {
+    if (!child.started()) {
         pipes.closeAll();
-        if (handTerminal)
+        if (plan.takeTerminal)
             takeBackTerminal();
-        error = std::strerror(failure);
+        error = std::strerror(child.error);
         return {ExitStatus::Kind::NotStarted, 0};
     }
 
+    const pid_t pid = child.pid;
     if (options.pipeOutput)
-        copyUntilEnded(pid, pipes, options);
+        copyUntilEnded(pid, child.mark, pipes, options);
     else
-        waitUntilEnded(pid);
+        waitUntilEnded(pid, child.mark);
     pipes.closeAll();
     ::sigprocmask(SIG_BLOCK, &stops, nullptr);
     gRunningGroup = 0;
-    if (gStopSignal != 0)
-        ::kill(-pid, SIGKILL);  // what the program left behind in its group
     ::sigprocmask(SIG_SETMASK, &usual, nullptr);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (handTerminal)
+    if (gAdopting)
+        platform::reapEndedChildren();
+    if (plan.takeTerminal)
         takeBackTerminal();
     if (WIFSIGNALED(status)) {
         // Ctrl+C at the terminal reached only the program that held it; it
@@ -349,6 +310,11 @@ ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& f
         return {ExitStatus::Kind::Signalled, WTERMSIG(status)};
     }
     return {ExitStatus::Kind::Exited, WEXITSTATUS(status)};
+}
+
+bool adoptOrphans() {
+    gAdopting = platform::becomeSubreaper();
+    return gAdopting;
 }
 
 void stopOnSignals() {
@@ -370,6 +336,9 @@ void endByStopSignal() {
     const int signal = gStopSignal;
     if (signal == 0)
         return;
+    // Whatever the run started and left behind goes first: the processes
+    // handed to us, and those still running beside their parents.
+    platform::endTree(::getpid(), {}, std::chrono::milliseconds{kGraceMilliseconds});
     ::signal(signal, SIG_DFL);
     const sigset_t stops = stopSignalSet();
     ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);

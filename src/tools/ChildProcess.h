@@ -44,23 +44,30 @@ struct ChildOptions {
 // a process group of its own, which is given the terminal while it runs when
 // we hold it. It inherits none of our descriptors beyond the standard three.
 // The wait ends when the program does, even while something it started
-// still holds its output pipes. A failure to start comes back as NotStarted
-// with its reason in error.
+// still holds its output pipes; orphans handed to us (adoptOrphans()) are
+// reaped as they end. A failure to start comes back as NotStarted with
+// its reason in error.
 ExitStatus runAndWait(const std::vector<std::string>& argv, const std::string& folder,
                       std::string& error, const ChildOptions& options = {});
 
+// From now on what the programs start and leave behind (a child in a
+// session of its own, one that forked twice) is handed to this process
+// rather than to init, so that a stop finds it; runAndWait() reaps it when
+// it ends. False when the system refuses.
+bool adoptOrphans();
+
 // From now on SIGHUP, SIGTERM and SIGINT stop the run: the running program's
-// whole process group gets the signal (and SIGKILL when it has not ended
-// after a short grace), and stopSignal() tells the caller to go no further.
-// Without a running program the signal ends this process at once, as it
-// would by default.
+// process group gets the signal at once, then every process the run started
+// gets SIGTERM, a short grace, and SIGKILL; stopSignal() tells the caller to
+// go no further. Wine's own processes are left alone.
 void stopOnSignals();
 
 // The signal that stopped the run; 0 while none has.
 int stopSignal();
 
-// Ends this process the way the stop signal would have, so that whoever
-// started it sees the signal. Returns only when no signal stopped the run.
+// Ends every process the run started and left behind, then this process the
+// way the stop signal would have, so that whoever started it sees the
+// signal. Returns only when no signal stopped the run.
 void endByStopSignal();
 
 }  // namespace vesk::tools

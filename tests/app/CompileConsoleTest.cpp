@@ -250,16 +250,22 @@ TEST(CompileConsoleTest, AFailingOrMissingToolStopsTheRunOnlyWhenAsked) {
     }
 }
 
+// A runner that cannot start is said at once, with its path and the
+// reason; the next run starts as usual.
 TEST(CompileConsoleTest, ARunnerThatCannotStartIsAFailure) {
+    Env env{{"VESK_STUB_MODE", "sealed"}};
     ConsoleBox box;
-    box.tmp.write("tools/vesk.bat", "hlcsg castle\r\n");
-    ASSERT_TRUE(box.console->start(box.tools + "/no-such-runner", box.tools + "/vesk.bat",
-                                   box.tools, box.tools + "/vesk.log", "castle.map"));
-    ASSERT_TRUE(loopUntil([&] { return !box.console->running(); }));
-    EXPECT_TRUE(box.summary().starts_with("Failed: the batch runner ended")) << box.summary();
-    EXPECT_NE(box.output().find("Cannot start the batch runner"), std::string::npos)
-        << box.output();
+    box.tmp.write("tools/vesk.bat", "hlcsg " + box.stem + "\r\n");
+    const std::string runner = box.tools + "/no-such-runner";
+    EXPECT_FALSE(box.console->start(runner, box.tools + "/vesk.bat", box.tools,
+                                    box.tools + "/vesk.log", "castle.map"));
+    EXPECT_FALSE(box.console->running());
+    EXPECT_EQ(box.summary(),
+              "Cannot start the batch runner " + runner + ": No such file or directory");
     EXPECT_EQ(box.gameStarts, 0);
+
+    box.run("hlcsg " + box.stem + "\r\n");
+    EXPECT_EQ(box.states(), (std::vector<std::string>{"done"}));
 }
 
 TEST(CompileConsoleTest, StopEndsEveryProcessOfTheRun) {
@@ -297,6 +303,31 @@ TEST(CompileConsoleTest, StopEndsEveryProcessOfTheRun) {
     EXPECT_EQ(box.states(), (std::vector<std::string>{"done", "cancelled", "cancelled", "cancelled",
                                                       "cancelled", "cancelled"}));
     EXPECT_TRUE(box.summary().starts_with("Cancelled after ")) << box.summary();
+}
+
+// A tool that leaves a process in a session of its own which ignores
+// SIGTERM, one that ignores SIGTERM itself, one that prints without end:
+// after Stop no process of theirs is left.
+TEST(CompileConsoleTest, StopEndsWhatTheToolsStartedWhereverItWent) {
+    for (const char* mode : {"setsid", "deaf", "chatty"}) {
+        ConsoleBox box;
+        const std::string pids = box.tmp / "pids";
+        Env env{
+            {"VESK_STUB_MODE", "sealed"}, {"VESK_STUB_MODE_hlbsp", mode}, {"VESK_STUB_PIDS", pids}};
+        ASSERT_TRUE(box.start(box.fullBatch()));
+        ASSERT_TRUE(loopUntil([&] { return box.tmp.exists("pids"); })) << mode << box.output();
+        const std::vector<pid_t> started = test::pidsIn(pids);
+        ASSERT_FALSE(started.empty()) << mode;
+
+        box.console->stop();
+        ASSERT_TRUE(loopUntil([&] { return !box.console->running(); })) << mode;
+        for (const pid_t pid : started) {
+            EXPECT_TRUE(loopUntil([&] { return test::processEnded(pid); }))
+                << mode << ": process " << pid << " outlived Stop";
+            ::kill(pid, SIGKILL);  // in case: not into the next cases
+        }
+        EXPECT_TRUE(box.summary().starts_with("Cancelled after ")) << mode << box.summary();
+    }
 }
 
 TEST(CompileConsoleTest, ClosingDuringARunCanStopIt) {

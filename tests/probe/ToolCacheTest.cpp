@@ -1,6 +1,11 @@
 #include "probe/ToolCache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "FakeSession.h"
 #include "ScopedEnv.h"
@@ -17,7 +22,7 @@ using test::TempDir;
 
 Capabilities sample(const std::string& path, std::int64_t size, Usage usage) {
     Capabilities caps;
-    caps.key = {path, size, 1'700'000'000'123'456'789};
+    caps.key = {path, size, 1'700'000'000'123'456'789, 4242, 1'700'000'001'000'000'000};
     caps.usage = usage;
     if (usage != Usage::Read)
         caps.detail = "exit 1";
@@ -57,9 +62,12 @@ TEST(CapabilityCache, ReadsBackWhatItWroteAndFindsOnlyTheExactKey) {
     expectSame(read.find(odd.key), odd);
     expectSame(read.find(fresh.key), fresh);
     EXPECT_EQ(read.find(stale.key), nullptr);
-    ProgramKey touched = first.key;
-    touched.stamp += 1;
-    EXPECT_EQ(read.find(touched), nullptr);
+    for (std::int64_t ProgramKey::*part :
+         {&ProgramKey::size, &ProgramKey::stamp, &ProgramKey::inode, &ProgramKey::change}) {
+        ProgramKey touched = first.key;
+        touched.*part += 1;
+        EXPECT_EQ(read.find(touched), nullptr);
+    }
 }
 
 TEST(CapabilityCache, ADamagedFileGivesOnlyItsWholeEntries) {
@@ -77,7 +85,7 @@ TEST(CapabilityCache, ADamagedFileGivesOnlyItsWholeEntries) {
     CapabilityCache partial;
     partial.load(dir / "partial.ini");
     ASSERT_EQ(partial.entries().size(), 1u);
-    const Capabilities* b = partial.find({"/t/b", 2, 3});
+    const Capabilities* b = partial.find({"/t/b", 2, 3, 0, 0});
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->rejected(), (std::vector<std::string>{"-fast", "-v"}));
 }
@@ -127,6 +135,62 @@ TEST_F(ProbeJobs, AProgramIsProbedOnceUntilItChanges) {
     probeAll();
     EXPECT_GT(test::stubCalls(dir.path()).size(), runs);
     EXPECT_TRUE(jobs().empty());
+}
+
+// Another program of the same size with the same stamp, put in place of
+// the probed one or written over it, is probed again; so is a program whose
+// entry an older cache file holds, keyed without its inode and change time.
+TEST_F(ProbeJobs, AnotherFileWithTheSameSizeAndStampIsProbedAgain) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& path, const std::string& bytes)> change;
+    } cases[] = {
+        {"put in its place",
+         [](const std::string& path, const std::string& bytes) {
+             return platform::fs::writeFileAtomic(path, bytes);
+         }},
+        {"written over it",
+         [](const std::string& path, const std::string& bytes) {
+             const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+             const bool written = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) ==
+                                                 static_cast<ssize_t>(bytes.size());
+             return ::close(fd) == 0 && written;
+         }},
+    };
+    for (const auto& c : cases) {
+        cache = {};
+        probeAll();
+        ASSERT_TRUE(jobs().empty()) << c.name;
+        const ProgramKey before = programKey(bsp).value();
+        std::string bytes = platform::fs::readFile(bsp).value();
+        bytes.back() = static_cast<char>(bytes.back() ^ 1);
+        ASSERT_TRUE(c.change(bsp, bytes)) << c.name;
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   {before.stamp / 1'000'000'000, before.stamp % 1'000'000'000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, bsp.c_str(), times, 0), 0) << c.name;
+        const ProgramKey after = programKey(bsp).value();
+        ASSERT_EQ(after.size, before.size) << c.name;
+        ASSERT_EQ(after.stamp, before.stamp) << c.name;
+
+        const auto again = jobs();
+        ASSERT_EQ(again.size(), 1u) << c.name;
+        EXPECT_EQ(again[0].program.path, bsp) << c.name;
+    }
+
+    // An older file's entries: read, and missed.
+    cache = {};
+    probeAll();
+    ASSERT_TRUE(cache.save(dir / kCacheFileName));
+    std::string text = platform::fs::readFile(dir / kCacheFileName).value();
+    for (const char* key : {"Inode=", "Change="}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+            text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    ASSERT_TRUE(platform::fs::writeFileAtomic(dir / kCacheFileName, text));
+    cache = {};
+    cache.load(dir / kCacheFileName);
+    EXPECT_EQ(cache.entries().size(), 2u);
+    EXPECT_EQ(jobs().size(), 2u);
 }
 
 TEST_F(ProbeJobs, AProgramThatTwoToolsShareIsProbedOnceForTheOptionsOfBoth) {

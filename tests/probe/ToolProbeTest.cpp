@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ScopedEnv.h"
 #include "StubHarness.h"
@@ -134,6 +135,46 @@ TEST_F(ProbeStub, ATimeoutKillsTheToolsWholeProcessGroup) {
     std::istringstream(platform::fs::readFile(pids).value_or("")) >> tool >> child;
     ASSERT_GT(child, 0);
     EXPECT_TRUE(test::eventually([&] { return ::kill(child, 0) != 0; }));
+}
+
+// Whatever the tool does, nothing of it is left once the probe is over: a
+// process it leaves in a session of its own (after each run), or a run that
+// never answers (ignoring SIGTERM, or printing without end) and is cancelled.
+TEST_F(ProbeStub, AProbeLeavesNoProcessBehind) {
+    const struct {
+        const char* mode;
+        bool answers;
+        size_t pids;  // at least this many recorded
+    } cases[] = {
+        {"setsid", true, 4},  // the bare run and the one of -estimate, each with its leftover
+        {"deaf", false, 1},
+        {"chatty", false, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string pids = dir / (std::string{c.mode} + ".pids");
+        const ScopedEnv env{
+            {"VESK_STUB_MODE", c.mode}, {"VESK_STUB_USAGE", "-chart"}, {"VESK_STUB_PIDS", pids}};
+        std::atomic<bool> cancel{false};
+        ProbeLimits limits;
+        limits.run.time = std::chrono::minutes{2};
+        limits.run.cancel = &cancel;
+        // A run that never answers is cancelled once it has said who it is.
+        std::thread canceller([&] {
+            if (!c.answers) {
+                test::eventually([&] { return platform::fs::fileExists(pids); });
+                cancel = true;
+            }
+        });
+        const auto caps = probe({{"-chart", {}}, {"-estimate", {}}}, limits);
+        canceller.join();
+        EXPECT_EQ(caps.has_value(), c.answers) << c.mode;
+        const std::vector<pid_t> left = test::pidsIn(pids);
+        ASSERT_GE(left.size(), c.pids) << c.mode;
+        for (const pid_t pid : left) {
+            EXPECT_TRUE(test::processEnded(pid)) << c.mode << ": process " << pid << " is left";
+            ::kill(pid, SIGKILL);  // in case: not into the next cases
+        }
+    }
 }
 
 TEST_F(ProbeStub, OutputIsKeptUpToItsBoundAndAFailedStartIsReported) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
@@ -74,11 +76,11 @@ struct RunnerBox {
     std::string work;
 };
 
-// Whether a process has ended: gone, or a zombie nobody has reaped yet.
-bool hasEnded(pid_t pid) {
-    std::string stat = fs::readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+using test::processEnded;
+
+// Whether the process is gone, reaped by its parent.
+bool processGone(pid_t pid) {
+    return !fs::fileExists("/proc/" + std::to_string(pid) + "/stat");
 }
 
 TEST(BatchRunnerProcessTest, ExitGivesAFailingStatusForEveryNumberButZero) {
@@ -152,12 +154,77 @@ TEST(BatchRunnerProcessTest, AStopSignalEndsTheToolAndEverythingItStarted) {
         const int status = RunnerBox::waitFor(runner);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
             << "signal " << signal << ", status " << status;
-        EXPECT_TRUE(test::eventually([&] { return hasEnded(shell) && hasEnded(child); }))
+        EXPECT_TRUE(test::eventually([&] { return processEnded(shell) && processEnded(child); }))
             << "signal " << signal << ": a process of the tool outlived the run";
         EXPECT_TRUE(test::stubCalls(box.work).empty()) << "the run went on after signal " << signal;
         ::kill(shell, SIGKILL);  // in case the run left them: not into the next tests
         ::kill(child, SIGKILL);
     }
+}
+
+// A tool that leaves a process in a session of its own (forking twice),
+// one that ignores SIGTERM, one that prints without end: a stop ends every
+// process of theirs before the runner itself ends.
+TEST(BatchRunnerProcessTest, AStopEndsEveryProcessOfTheToolWhereverItWent) {
+    for (const char* mode : {"setsid", "deaf", "chatty", "long"}) {
+        RunnerBox box;
+        test::installStubTool(box.work, "tool");
+        const std::string pids = box.tmp / "pids";
+        const test::ScopedEnv env{{"VESK_STUB_MODE", mode}, {"VESK_STUB_PIDS", pids}};
+        const pid_t runner = box.start("tool\r\nafter\r\n");
+        ASSERT_GT(runner, 0);
+        ASSERT_TRUE(test::eventually([&] { return box.tmp.exists("pids"); })) << mode;
+        const std::vector<pid_t> started = test::pidsIn(pids);
+        ASSERT_FALSE(started.empty()) << mode;
+
+        ::kill(runner, SIGTERM);
+        const int status = RunnerBox::waitFor(runner);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << mode;
+        for (const pid_t pid : started) {
+            EXPECT_TRUE(processEnded(pid)) << mode << ": process " << pid << " outlived the run";
+            ::kill(pid, SIGKILL);  // in case: not into the next cases
+        }
+        EXPECT_EQ(test::stubCalls(box.work).size(), 0u) << mode << ": the run went on";
+    }
+}
+
+// Wine's server, started by a tool and handed to the runner, serves every
+// Windows program of the prefix: a stop leaves it running.
+TEST(BatchRunnerProcessTest, AStopLeavesWinesServerRunning) {
+    RunnerBox box;
+    ASSERT_TRUE(fs::copyFile("/bin/sleep", box.work + "/wineserver"));
+    ::chmod((box.work + "/wineserver").c_str(), 0755);
+    const pid_t runner = box.start(
+        "/bin/sh -c \"(setsid ./wineserver 1000 & echo $! > server.tmp; mv server.tmp server); "
+        "exec sleep 1000\"\r\n");
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(test::eventually([&] { return box.tmp.exists("work/server"); })) << box.output();
+    const pid_t server = test::pidsIn(box.work + "/server").at(0);
+    ::kill(runner, SIGTERM);
+    RunnerBox::waitFor(runner);
+    const bool serverRuns = !processEnded(server);
+    ::kill(server, SIGKILL);
+    EXPECT_TRUE(serverRuns) << "wine's server was ended with the run";
+}
+
+// What a tool leaves in a session of its own is handed to the runner; when
+// it ends, the runner reaps it at once, not when the run is over.
+TEST(BatchRunnerProcessTest, TheRunnerReapsTheOrphansHandedToIt) {
+    RunnerBox box;
+    test::installStubTool(box.work, "tool");
+    const std::string pids = box.tmp / "pids";
+    const test::ScopedEnv env{{"VESK_STUB_MODE", "long"}, {"VESK_STUB_PIDS", pids}};
+    const pid_t runner = box.start(
+        "/bin/sh -c \"(setsid sh -c 'echo $$ > orphan.tmp; mv orphan.tmp orphan' &)\"\r\n"
+        "tool\r\n");
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(test::eventually([&] { return box.tmp.exists("pids"); })) << box.output();
+    ASSERT_TRUE(test::eventually([&] { return box.tmp.exists("work/orphan"); })) << box.output();
+    const pid_t orphan = test::pidsIn(box.work + "/orphan").at(0);
+    EXPECT_TRUE(test::eventually([&] { return processGone(orphan); }))
+        << "the ended orphan is left as the runner's zombie";
+    ::kill(runner, SIGTERM);
+    RunnerBox::waitFor(runner);
 }
 
 TEST(BatchRunnerProcessTest, ToolsGetOnlyTheStandardDescriptors) {

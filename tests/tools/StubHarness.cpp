@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -48,6 +49,20 @@ std::string stubCall(const std::string& workingFolder, const std::string& name,
 std::string realPath(const std::string& path) {
     char buffer[PATH_MAX] = {};
     return ::realpath(path.c_str(), buffer) != nullptr ? std::string{buffer} : path;
+}
+
+bool processEnded(pid_t pid) {
+    const std::string stat = fs::readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+std::vector<pid_t> pidsIn(const std::string& file) {
+    std::vector<pid_t> pids;
+    std::istringstream text(fs::readFile(file).value_or(""));
+    for (pid_t pid = 0; text >> pid;)
+        pids.push_back(pid);
+    return pids;
 }
 
 bool eventually(const std::function<bool()>& condition) {

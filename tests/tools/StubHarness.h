@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -24,6 +26,13 @@ std::string stubCall(const std::string& workingFolder, const std::string& name,
 // The path with symbolic links and "." or ".." resolved, as a program's
 // working folder reads; the path itself when it does not exist.
 std::string realPath(const std::string& path);
+
+// Whether a process has ended: gone, or a zombie nobody has reaped yet.
+bool processEnded(pid_t pid);
+
+// Every pid in the file, one or more per line, as the stub's modes record
+// them (VESK_STUB_PIDS).
+std::vector<pid_t> pidsIn(const std::string& file);
 
 // Polls until the condition holds; false when it still does not after a
 // generous while. For programs that run detached.

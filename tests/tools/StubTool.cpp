@@ -15,7 +15,15 @@
 //           entity it was found from), writes "<stem>.bsp", ".pts" and
 //           ".err", and still exits 0;
 //   long    prints progress until it is stopped, with a child process of its
-//           own; "<pid> <child pid>" goes to the file VESK_STUB_PIDS names.
+//           own; "<pid> <child pid>" goes to the file VESK_STUB_PIDS names;
+//   setsid  first starts a process that ignores SIGTERM, in a session of its
+//           own and handed to init (it forks twice), then prints progress
+//           until it is stopped; "<pid> <that pid>" goes to VESK_STUB_PIDS;
+//   deaf    ignores SIGTERM, SIGHUP and SIGINT and prints progress until it
+//           is killed; "<pid>" goes to VESK_STUB_PIDS;
+//   chatty  prints lines as fast as it can until it is stopped; "<pid>" goes
+//           to VESK_STUB_PIDS.
+// Each run adds its line to VESK_STUB_PIDS, which appears whole.
 // VESK_STUB_FLOOD=<bytes> first prints that much output, lines and
 // progress redraws; VESK_STUB_LINE=<bytes> prints that much as one line with no
 // line feed until its end. With VESK_STUB_STRICT=1 an option the real tools do not
@@ -26,12 +34,14 @@
 // prints no usage at all), and VESK_STUB_KNOWS those it accepts without
 // listing them. Every run then prints the usage and exits 1, as the real
 // tools do when no map is given; an option that is neither listed nor known
-// first gets `Unknown option "-x"`. It writes no files. Mode "long" still
-// applies, for a tool that does not answer.
+// first gets `Unknown option "-x"`. It writes no files. Modes "long",
+// "deaf" and "chatty" still apply, for a tool that does not answer; mode
+// "setsid" leaves its process behind and answers.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -179,22 +190,81 @@ void longLine(long bytes) {
     print("\n");
 }
 
-// Prints progress until a signal ends it, with a child that does the same.
-[[noreturn]] void runLong(const std::string& pids) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (;;)
-            ::pause();
+// Adds a line of pids to the file, which is replaced whole.
+void recordPids(const std::string& file, const std::string& pids) {
+    if (file.empty())
+        return;
+    std::string text;
+    if (std::ifstream in{file}) {
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
     }
-    if (!pids.empty()) {
-        const std::string temp = pids + ".tmp";
-        std::ofstream(temp) << ::getpid() << ' ' << child << '\n';
-        std::rename(temp.c_str(), pids.c_str());
-    }
+    const std::string temp = file + ".tmp";
+    std::ofstream(temp) << text << pids << '\n';
+    std::rename(temp.c_str(), file.c_str());
+}
+
+[[noreturn]] void printProgressForever() {
     for (int n = 0;; n = (n + 1) % 101) {
         print("\r" + std::to_string(n) + "%");
         ::usleep(50'000);
     }
+}
+
+// Starts a process that ignores SIGTERM in a session of its own, handed to
+// init (or to whoever adopts orphans); returns its pid.
+pid_t leaveDetachedProcess() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::setsid();
+        const pid_t left = ::fork();
+        if (left == 0) {
+            ::signal(SIGTERM, SIG_IGN);
+            for (;;)
+                ::pause();
+        }
+        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &left, sizeof left);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    pid_t left = -1;
+    if (middle > 0) {
+        [[maybe_unused]] const ssize_t n = ::read(pipeFds[0], &left, sizeof left);
+        ::waitpid(middle, nullptr, 0);
+    }
+    ::close(pipeFds[0]);
+    return left;
+}
+
+// The modes that never end by themselves.
+bool runsUntilStopped(const std::string& mode) {
+    return mode == "long" || mode == "setsid" || mode == "deaf" || mode == "chatty";
+}
+
+// Runs until a signal ends it, as the mode says.
+[[noreturn]] void runUntilStopped(const std::string& mode, const std::string& pids) {
+    if (mode == "long") {
+        // With a child that does the same.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (;;)
+                ::pause();
+        }
+        recordPids(pids, std::to_string(::getpid()) + " " + std::to_string(child));
+    } else if (mode == "deaf") {
+        for (const int s : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(s, SIG_IGN);
+        recordPids(pids, std::to_string(::getpid()));
+    } else if (mode == "chatty") {
+        recordPids(pids, std::to_string(::getpid()));
+        for (long n = 0;; ++n)
+            print("chatty line " + std::to_string(n) + " of output from the stub tool\n");
+    }
+    printProgressForever();
 }
 
 // Appends the record in one write.
@@ -228,10 +298,13 @@ int main(int argc, char** argv) {
     const int code = exitCode(name);
     if (mode == "crash")
         std::abort();
+    const std::string pids = setting("VESK_STUB_PIDS", name);
+    if (mode == "setsid")
+        recordPids(pids, std::to_string(::getpid()) + " " + std::to_string(leaveDetachedProcess()));
     if (const std::string usage = setting("VESK_STUB_USAGE", name); !usage.empty()) {
         appendRecord(log, record);
-        if (mode == "long")
-            runLong(setting("VESK_STUB_PIDS", name));
+        if (runsUntilStopped(mode) && mode != "setsid")
+            runUntilStopped(mode, pids);
         return answerProbe(name, usage, argc, argv);
     }
     if (setting("VESK_STUB_STRICT", name) == "1") {
@@ -245,8 +318,8 @@ int main(int argc, char** argv) {
         flood(std::atol(bytes.c_str()));
     if (const std::string bytes = setting("VESK_STUB_LINE", name); !bytes.empty())
         longLine(std::atol(bytes.c_str()));
-    if (mode == "long")
-        runLong(setting("VESK_STUB_PIDS", name));
+    if (runsUntilStopped(mode))
+        runUntilStopped(mode, pids);
     const bool hasMap = argc > 1 && argv[argc - 1][0] != '-';
     const std::string stem = hasMap ? argv[argc - 1] : "";
     if (mode == "sealed" || mode == "leak") {
