@@ -62,6 +62,17 @@ protected:
         history().waitForRecords();
     }
     app::CompileHistory& history() { return *window->consoleRuns()->history(); }
+    // The history as another program sees it.
+    std::unique_ptr<history::Repository> openHistory() const {
+        return std::make_unique<history::Repository>(tmp / "program/");
+    }
+    // Lets the History window take in what it asked the history for.
+    void settle() {
+        ASSERT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !history().window()->reading();
+        }));
+    }
     template <class T>
     T* inHistory(const char* accessibleName) {
         for (T* widget : history().window()->findChildren<T*>()) {
@@ -102,8 +113,7 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
         compile();
     }
 
-    history::Repository* repo = history().repository();
-    ASSERT_NE(repo, nullptr);
+    const auto repo = openHistory();
     const auto runs = repo->list();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].outcome, history::Outcome::Success);
@@ -122,7 +132,9 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
     app::HistoryWindow* shown = history().window();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
+    settle();
     ASSERT_TRUE(shown->selectRun(runs[0].id));
+    settle();
 
     // The changed options, exactly.
     auto* changes = inHistory<QTableWidget>("Changed options");
@@ -161,6 +173,7 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
 
     // Restoring the first run's options brings its values back.
     ASSERT_TRUE(shown->selectRun(runs[1].id));
+    settle();
     historyButton("Restore these options")->click();
     EXPECT_FALSE(window->checked(controls::btnQCSGV));
     EXPECT_EQ(window->text(controls::edBounce), "8");
@@ -199,7 +212,7 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     compile();
     EXPECT_EQ(tmp.read("program/vc/castle/castle001.map"), "{\n}\n");
 
-    const auto runs = history().repository()->list();
+    const auto runs = openHistory()->list();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].version, 1);
     EXPECT_FALSE(runs[1].version);
@@ -207,16 +220,21 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     // "Compile again" runs the chosen run's options once more.
     window->setText(controls::edBounce, "5");
     history().showWindow();
+    settle();
     ASSERT_TRUE(history().window()->selectRun(runs[2].id));
+    settle();
     historyButton("Compile again")->click();
     ASSERT_TRUE(eventually([&] {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return !console->running() && history().repository()->count() == 4;
+        return !console->running();
     }));
-    const auto again = history().repository()->list();
-    EXPECT_TRUE(history::changedOptions(history().repository()->get(again[2].id)->options,
-                                        history().repository()->get(again[0].id)->options)
-                    .empty());
+    history().waitForRecords();
+    const auto repo = openHistory();
+    const auto again = repo->list();
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_TRUE(
+        history::changedOptions(repo->get(again[2].id)->options, repo->get(again[0].id)->options)
+            .empty());
     EXPECT_EQ(window->text(controls::edBounce), "");
 
     // The version-control list opens the history too.
@@ -274,6 +292,7 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         return points;
     };
     const auto newestOf = [&](const std::string& map) { return repo.list(map, 1).at(0).id; };
+    history::Recorder recorder(tmp.path() + "/");
 
     struct Case {
         bool onlyCurrentMap;
@@ -292,10 +311,18 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         SCOPED_TRACE(c.currentMap + (c.onlyCurrentMap ? " only" : " among all"));
         app::HistoryWindow::Actions actions;
         actions.currentMap = [&c] { return c.currentMap; };
-        app::HistoryWindow window(repo, actions);
+        app::HistoryWindow window(recorder, actions);
+        const auto settle = [&] {
+            ASSERT_TRUE(eventually([&] {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                return !window.reading();
+            }));
+        };
         window.findChild<QCheckBox*>()->setChecked(c.onlyCurrentMap);
+        settle();
         if (c.select) {
             ASSERT_TRUE(window.selectRun(*c.select));
+            settle();
         }
         EXPECT_EQ(drawn(window.chart()), expected(c.charted));
         EXPECT_EQ(drawn(window.chart()).at("CSG").size(), static_cast<size_t>(c.runs));
