@@ -1,21 +1,21 @@
 #include "app/HistoryWindow.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QApplication>
-#include <QDir>
 #include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSplitter>
@@ -95,7 +95,7 @@ struct HistoryWindow::RunDetails {
 struct HistoryWindow::LogPart {
     bool gone = false;  // the run or its log file is gone
     std::vector<std::pair<std::string, console::LineKind>> lines;
-    history::LogText read;  // what reading found (its text is in lines)
+    history::LogText read;   // what reading found (its text is in lines)
     std::int64_t bytes = 0;  // the whole log's length
 };
 
@@ -583,7 +583,9 @@ void HistoryWindow::drawChart(const std::string& map) {
     } else {
         ask<std::vector<history::RunSummary>>(
             [map](history::Repository& repository) { return repository.list(map, kChartRuns); },
-            [this, map](std::vector<history::RunSummary>& read) { drawRuns(map, std::move(read)); });
+            [this, map](std::vector<history::RunSummary>& read) {
+                drawRuns(map, std::move(read));
+            });
         return;
     }
     drawRuns(map, std::move(runs));

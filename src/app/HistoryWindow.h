@@ -66,8 +66,7 @@ private:
     // Runs read on the history's thread, then show with what it returned on
     // the window's thread, if the window is still there.
     template <class Result>
-    void ask(std::function<Result(history::Repository&)> read,
-             std::function<void(Result&)> show);
+    void ask(std::function<Result(history::Repository&)> read, std::function<void(Result&)> show);
     void showRun(std::optional<std::int64_t> id);
     void showDetails(RunDetails& details);
     void showLog(const LogPart& part);

@@ -5,16 +5,21 @@
 #include <QApplication>
 #include <QChart>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 
+#include "HeldLock.h"
 #include "MainWindowFixture.h"
 #include "ScopedEnv.h"
 #include "StubHarness.h"
@@ -24,11 +29,16 @@
 #include "app/ConsoleRuns.h"
 #include "app/HistoryWindow.h"
 #include "history/Capture.h"
+#include "history/LogFile.h"
+#include "history/Recorder.h"
 #include "history/Repository.h"
+#include "platform/FileSystem.h"
 #include "platform/ShellLauncher.h"
 
 namespace vesk::test {
 namespace {
+
+using test::HeldLock;
 
 // A sandbox with a program folder, the stub tools in tools/, the map
 // maps/castle.map and the receiving folder hl/maps/, and a window whose
@@ -243,6 +253,172 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     history().window()->close();
     list->actions()[0]->trigger();
     EXPECT_TRUE(history().window()->isVisible());
+}
+
+// Another program holds the history from before the run ends until after
+// the History window opens. The end of the run and the window's reads wait
+// on the history's thread, not the window's: the run is queued, the window
+// shows while its read is still waiting, and the console and the window say
+// what holds them. Once the lock goes, the run is recorded and listed.
+TEST_F(HistoryThroughWindow, ALockedHistoryNeverHoldsTheWindow) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    openHistory();  // the file exists, as another program would find it
+    auto lock = std::make_unique<HeldLock>(tmp / "program/vesk-history.db");
+
+    qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+    app::CompileConsole* console = window->consoleRuns()->console();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !console->running();
+    }));
+    ASSERT_NE(history().recorder(), nullptr);
+    EXPECT_EQ(history().recorder()->queued(), 1u);
+
+    history().showWindow();
+    app::HistoryWindow* shown = history().window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->reading());
+
+    const auto labelText = [](QWidget* in, const char* name) {
+        for (auto* label : in->findChildren<QLabel*>()) {
+            if (label->accessibleName() == name)
+                return label->text().toStdString();
+        }
+        return std::string{};
+    };
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return labelText(console, "Summary").find("This run waits for the history") !=
+                   std::string::npos &&
+               labelText(shown, "Notice").find("another program") != std::string::npos;
+    })) << labelText(console, "Summary")
+        << "\n"
+        << labelText(shown, "Notice");
+    EXPECT_EQ(history().recorder()->queued(), 1u);
+
+    lock.reset();
+    history().waitForRecords();
+    EXPECT_EQ(history().recorder()->queued(), 0u);
+    EXPECT_EQ(openHistory()->count(), 1u);
+    settle();
+    EXPECT_EQ(inHistory<QTableView>("Runs")->model()->rowCount(), 1);
+}
+
+// A history that cannot be opened at all: the console says the run was not
+// recorded, and why.
+TEST_F(HistoryThroughWindow, TheConsoleSaysARunWasNotRecorded) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    tmp.mkdir("program/vesk-history.db");
+    compile();
+    app::CompileConsole* console = window->consoleRuns()->console();
+    std::string summary;
+    for (auto* label : console->findChildren<QLabel*>()) {
+        if (label->accessibleName() == "Summary")
+            summary = label->text().toStdString();
+    }
+    EXPECT_NE(summary.find("This run was not recorded: "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("vesk-history.db"), std::string::npos) << summary;
+}
+
+// The log tab of a run: the last part of a long log, the whole of it on
+// request or in the editor, and what can be read of a damaged one.
+TEST(HistoryLog, ShowsTheLastPartAndWhatCanBeRead) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    std::string longLog;
+    for (int i = 0; longLog.size() < 2 * app::HistoryWindow::kLogTail; ++i)
+        longLog += "line " + std::to_string(i) + "\n";
+    const std::string shortLog = "qcsg v1.0\nError: no such map\n";
+
+    struct Case {
+        const char* what;
+        std::string log;
+        // What is done to the packed file.
+        std::function<void(const std::string& file)> spoil;
+        const char* shows;   // in the log view
+        const char* status;  // in the status line
+        bool cut;            // the log's last part only
+    };
+    const auto cutInHalf = [](const std::string& file) {
+        const std::string bytes = *platform::fs::readFile(file);
+        platform::fs::writeFileAtomic(file, bytes.substr(0, bytes.size() / 2));
+    };
+    const auto bomb = [&](const std::string& file) {
+        // A file that unpacks to far more than the run wrote.
+        const history::StoredLog big =
+            history::packLogText(std::string(4 << 20, 'x'), folder + "history/");
+        std::rename((folder + "history/" + big.name).c_str(), file.c_str());
+    };
+    const std::vector<Case> cases = {
+        {"a short log", shortLog, nullptr, "Error: no such map", "", false},
+        {"a long log", longLog, nullptr, "line ", "the whole log is", true},
+        {"cut short", longLog, cutInHalf, "The rest of this log is damaged.", "", false},
+        {"a bomb", shortLog, bomb, "unpacks to more than the run wrote", "", false},
+        {"gone", shortLog, [](const std::string& file) { std::remove(file.c_str()); },
+         "The log of this run is gone.", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir each;
+        const std::string programDir = each.path() + "/";
+        std::int64_t id = 0;
+        {
+            history::Repository repo(programDir);
+            history::Run run;
+            run.map = "/maps/a.map";
+            id = repo.add(run, c.log);
+            if (c.spoil)
+                c.spoil(repo.logOf(id)->file);
+        }
+        history::Recorder recorder(programDir);
+        std::vector<std::string> opened;
+        app::HistoryWindow::Actions actions;
+        actions.openDocument = [&](const std::string& path) { opened.push_back(path); };
+        app::HistoryWindow window(recorder, actions);
+        const auto settle = [&] {
+            ASSERT_TRUE(eventually([&] {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                return !window.reading();
+            }));
+        };
+        settle();
+        ASSERT_TRUE(window.selectRun(id));
+        settle();
+        const auto* view = window.findChild<QPlainTextEdit*>();
+        const std::string shown = view->toPlainText().toStdString();
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << shown.substr(0, 300);
+        std::string status;
+        for (auto* label : window.findChildren<QLabel*>()) {
+            if (label->accessibleName() == "Log status")
+                status = label->text().toStdString();
+        }
+        EXPECT_NE(status.find(c.status), std::string::npos) << status;
+        QPushButton* whole = nullptr;
+        QPushButton* editor = nullptr;
+        for (auto* button : window.findChildren<QPushButton*>()) {
+            if (button->text() == "Show the whole log")
+                whole = button;
+            if (button->text() == "Open in editor")
+                editor = button;
+        }
+        ASSERT_TRUE(whole != nullptr && editor != nullptr);
+        EXPECT_EQ(whole->isEnabled(), c.cut);
+        if (c.cut) {
+            EXPECT_LT(shown.size(), c.log.size());
+            EXPECT_TRUE(c.log.ends_with(shown + "\n")) << shown.substr(0, 100);
+            whole->click();
+            settle();
+            EXPECT_EQ(view->toPlainText().toStdString() + "\n", c.log);
+            EXPECT_FALSE(whole->isEnabled());
+            editor->click();
+            settle();
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(*platform::fs::readFile(opened[0]), c.log);
+            std::remove(opened[0].c_str());
+        }
+    }
 }
 
 // The chart of a map among others, with more runs than it shows: whatever the

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldLock.h"
 #include "TempDir.h"
 #include "history/LogFile.h"
 #include "platform/Error.h"
@@ -21,6 +22,7 @@
 namespace vesk::history {
 namespace {
 
+using test::HeldLock;
 using test::TempDir;
 
 history::Run makeRun(std::int64_t started, const std::string& map) {
@@ -48,33 +50,6 @@ std::int64_t pragma(const std::string& file, const char* name) {
     sqlite3_close(db);
     return value;
 }
-
-// Another program holding the history until release. Opened first, it
-// keeps out readers and writers alike; when others have the file open
-// already, it can keep out only writers.
-class HeldLock {
-public:
-    enum Kind { Everyone, Writers };
-    explicit HeldLock(const std::string& file, Kind kind = Everyone) {
-        sqlite3_open(file.c_str(), &db_);
-        const char* sql = kind == Everyone ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
-                                           : "BEGIN IMMEDIATE;";
-        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~HeldLock() { release(); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    void release() {
-        if (db_ == nullptr)
-            return;
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 TEST(RepositoryTest, RecordsRunsAndListsThemNewestFirst) {
     TempDir tmp;
