@@ -557,7 +557,7 @@ void HistoryWindow::openLogInEditor() {
             // "<name>.log.gz" unpacks to "vesk-<name>.log".
             std::string name = where->file.substr(where->file.find_last_of('/') + 1);
             name = "vesk-" + name.substr(0, name.size() - 3);
-            const std::string target = folder + name;
+            std::string target = folder + name;
             if (!history::unpackLog(where->file, target,
                                     where->bytes.value_or(history::kOldLogCap)))
                 throw platform::Error("Cannot create file " + target);

@@ -19,7 +19,7 @@ namespace {
 
 // 15 + 16: a gzip stream rather than a bare zlib one.
 constexpr int kGzipWindow = 15 + 16;
-constexpr std::size_t kOutput = 64 * 1024;
+constexpr std::size_t kOutput = std::size_t{64} * 1024;
 
 using Take = std::function<bool(std::string_view)>;
 

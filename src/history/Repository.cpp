@@ -204,8 +204,7 @@ constexpr const char* kMigrations[] = {
     "CREATE INDEX runs_by_start ON runs(started);",
     // 2 to 3: each log's own file name, so that no two histories share a
     // log file, and its length as written; older runs keep "<id>.log.gz".
-    "ALTER TABLE runs ADD COLUMN log_name TEXT;"
-    "ALTER TABLE runs ADD COLUMN log_size INTEGER;",
+    "ALTER TABLE runs ADD COLUMN log_name TEXT; ALTER TABLE runs ADD COLUMN log_size INTEGER;",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

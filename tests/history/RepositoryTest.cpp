@@ -261,10 +261,10 @@ TEST(RepositoryTest, LogsOfASetAsideHistoryStayAsTheyWere) {
         EXPECT_EQ(id, i + 1);
         EXPECT_EQ(repo.log(id), "new run");
     }
+    const std::string logs = folder + "history/";
     for (const auto& [name, bytes] : oldLogs) {
         EXPECT_EQ(tmp.read("history/" + name), bytes) << name;
-        EXPECT_NE(readLog(folder + "history/" + name, 100, 100)->text.find("old run"),
-                  std::string::npos);
+        EXPECT_NE(readLog(logs + name, 100, 100)->text.find("old run"), std::string::npos);
     }
     EXPECT_EQ(platform::fs::listFiles(folder + "history/", "*").size(), 6u);
 }
