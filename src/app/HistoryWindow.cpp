@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -194,10 +195,11 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const auto& runs = model_->runs();
+                std::optional<std::int64_t> id;
                 if (current.isValid() && current.row() < static_cast<int>(runs.size()))
-                    showRun(runs[static_cast<size_t>(current.row())].id);
-                else
-                    showRun(std::nullopt);
+                    id = runs[static_cast<size_t>(current.row())].id;
+                if (id != asked_ || !id)
+                    showRun(id);
             });
 
     chart_ = new QChart;
@@ -346,11 +348,17 @@ void HistoryWindow::reload() {
         [this, map, listing, selected](std::vector<history::RunSummary>& runs) {
             if (listing != listing_)
                 return;  // a newer reload is on its way
-            model_->setRuns(std::move(runs));
+            {
+                // The run shown stays shown, without reading it again.
+                const QSignalBlocker quiet(table_->selectionModel());
+                model_->setRuns(std::move(runs));
+            }
             listed_ = map ? Listed::OneMap : Listed::All;
             listedMap_ = map.value_or(std::string{});
             if (!selected || !selectRun(*selected))
                 showRun(std::nullopt);
+            else if (shown_)
+                drawChart(shown_->map);
         });
 }
 
