@@ -4,7 +4,8 @@
 // already holding 1,000 runs, which drops the oldest, each against a compile
 // of a box map by the stub tools in the console. And
 // opening the History window over those 1,000 runs against one plain SELECT
-// of the same rows.
+// of the same rows. And the memory that selecting a run with a 150 MB log
+// takes in the History window, above what the idle window holds.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +13,8 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTabWidget>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -21,6 +24,7 @@
 #include "app/CompileConsole.h"
 #include "app/HistoryWindow.h"
 #include "history/Capture.h"
+#include "history/LogFile.h"
 #include "history/Recorder.h"
 #include "history/Repository.h"
 #include "platform/FileSystem.h"
@@ -179,8 +183,7 @@ void RecordRun(benchmark::State& state) {
     for (auto _ : state) {
         history::Run run = box.record();
         run.startedMs = QDateTime::currentMSecsSinceEpoch();
-        std::string log = platform::fs::readFile(box.tools + "/vesk.log").value_or("");
-        recorder.record(std::move(run), std::move(log), {});
+        recorder.record(std::move(run), box.tools + "/vesk.log", {});
         state.PauseTiming();
         recorder.wait();
         state.ResumeTiming();
@@ -206,20 +209,82 @@ void WriteRun(benchmark::State& state) {
 }
 BENCHMARK(WriteRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// Lets the window take in what it asked the history for.
+void settle(const app::HistoryWindow& window) {
+    QApplication::processEvents();
+    while (window.reading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+}
+
+// One figure of /proc/self/status, in kB.
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field))
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    }
+    return -1;
+}
+
+// Selecting a run whose log is 150 MB: the peak memory of the program while
+// the window reads and shows it, above the idle window's, in MB.
+void SelectRunBigLog(benchmark::State& state) {
+    test::TempDir tmp;
+    const std::string programDir = tmp.path() + "/";
+    std::int64_t id = 0;
+    {
+        // The log, written a line at a time, as a compile writes it.
+        std::ofstream out(tmp / "vesk.log", std::ios::binary);
+        std::string line;
+        for (long written = 0, i = 0; written < 150L * 1000 * 1000; ++i) {
+            line = "vis: portal " + std::to_string(i) + " of 150000000, 0...1...2...3...4 (" +
+                   std::to_string(i % 977) + " ms)\n";
+            out << line;
+            written += static_cast<long>(line.size());
+        }
+    }
+    {
+        history::Repository repo(programDir);
+        history::Run run;
+        run.map = "/maps/big.map";
+        id =
+            repo.add(run, history::packLogFile(tmp / "vesk.log", history::logFolderOf(programDir)));
+    }
+    ::unlink((tmp / "vesk.log").c_str());
+    history::Recorder recorder(programDir);
+    double worst = 0;
+    for (auto _ : state) {
+        app::HistoryWindow window(recorder, {});
+        window.show();
+        settle(window);
+        const long idle = statusKb("VmRSS:");
+        // The peak starts again from here.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        window.selectRun(id);
+        settle(window);
+        worst = std::max(worst, static_cast<double>(statusKb("VmHWM:") - idle) / 1024.0);
+    }
+    state.counters["peak_mb"] = worst;
+}
+BENCHMARK(SelectRunBigLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Opening the window: made, shown and drawn once, over the full history
 // (range 1000) or over an empty one (range 0), which is what the window's
 // widgets cost without any run.
 void OpenHistoryWindow(benchmark::State& state) {
     Sandbox& box = sandbox();
     test::TempDir emptyFolder;
-    history::Repository empty(emptyFolder.path() + "/");
-    history::Repository& repo = state.range(0) == 0 ? empty : *box.repo;
+    history::Recorder empty(emptyFolder.path() + "/");
+    history::Recorder full(box.programDir);
+    history::Recorder& recorder = state.range(0) == 0 ? empty : full;
     app::HistoryWindow::Actions actions;
     actions.currentMap = [&box] { return box.map; };
     for (auto _ : state) {
-        app::HistoryWindow window(repo, actions);
+        app::HistoryWindow window(recorder, actions);
         window.show();
-        QApplication::processEvents();
+        settle(window);
     }
 }
 BENCHMARK(OpenHistoryWindow)
@@ -296,10 +361,13 @@ int screenshots(const std::string& folder) {
     }
     app::HistoryWindow::Actions actions;
     actions.currentMap = [map] { return map; };
-    app::HistoryWindow window(repo, actions);
+    history::Recorder recorder(tmp.path() + "/");
+    app::HistoryWindow window(recorder, actions);
     window.resize(1100, 760);
     window.show();
+    settle(window);
     window.selectRun(repo.list()[0].id);
+    settle(window);
     for (auto* tabs : window.findChildren<QTabWidget*>())
         tabs->setCurrentIndex(2);
     QApplication::processEvents();

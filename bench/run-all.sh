@@ -21,7 +21,7 @@ echo "== checks before a compile, 20 MB map" >&2
 echo "== version control copies" >&2
 "$build/bin/version_bench" --benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json \
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
-echo "== compile history: recording a run, opening the window" >&2
+echo "== compile history: recording a run, opening the window, a run with a 150 MB log" >&2
 "$build/bin/history_bench" $reps --benchmark_out="$out/history.json" >&2
 echo "== compile console, one 20 MB line" >&2
 "$build/bin/console_bench" line 5 "$out/longline.json" >&2

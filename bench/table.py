@@ -57,6 +57,8 @@ ROWS = [
      ("one plain SELECT of the 1,000 rows", ("history", "PlainSelect", "time")), 10.0),
     ("open the History window, 1,000 runs", ("history", "OpenHistoryWindow/1000", "time"),
      ("the same window over no runs", ("history", "OpenHistoryWindow/0", "time")), None),
+    ("select a run with a 150 MB log: peak memory above the idle History window",
+     ("history", "SelectRunBigLog", "peak_mb"), None, 100.0),
     ("checks before a compile, 20 MB map", ("check", "Checks20MB", "time"),
      ("read the map file once", ("check", "ReadMapOnce", "time")), None),
     ("compile console, one 20 MB line", ("longline", "console", "time"),
@@ -85,6 +87,10 @@ def load(folder):
             runs.setdefault((kind, name, "cpu_time"), []).append(b["cpu_time"] * scale)
             if "cpu" in b:
                 runs.setdefault((kind, name, "cpu"), []).append(b["cpu"])
+            # Counters in megabytes are measures of their own.
+            for field, value in b.items():
+                if field.endswith("_mb"):
+                    runs.setdefault((kind, name, field), []).append(value)
     path = os.path.join(folder, "runner.json")
     if os.path.exists(path):
         with open(path) as f:
@@ -107,9 +113,11 @@ def find(runs, key):
     return None
 
 
-def fmt(seconds):
+def fmt(seconds, field="time"):
     if seconds is None:
         return "-"
+    if field.endswith("_mb"):
+        return "%.1f MB" % seconds
     if seconds >= 1:
         return "%.2f s" % seconds
     if seconds >= 1e-3:
@@ -140,10 +148,15 @@ def main():
                     r = median / base_median
                     ratio = "%.2fx" % r if r >= 0.1 else "%.4fx" % r
         met = ""
-        if goal is not None and ratio not in ("-",):
+        field = key[2]
+        if goal is not None and not baseline:
+            # A goal on the measure itself, not on a ratio.
+            met = "<= %s " % fmt(goal, field) + ("met" if max(values) <= goal else "MISSED")
+        elif goal is not None and ratio not in ("-",):
             met = ("<= %.1fx " % goal if goal >= 0.1 else "<= %.2fx " % goal) + ("met" if median / base_median <= goal else "MISSED")
-        lines.append((label, baseline[0] if baseline else "-", ratio, met, fmt(min(values)),
-                      fmt(median), fmt(max(values)), fmt(base_median), str(len(values))))
+        lines.append((label, baseline[0] if baseline else "-", ratio, met, fmt(min(values), field),
+                      fmt(median, field), fmt(max(values), field), fmt(base_median, field),
+                      str(len(values))))
     widths = [max(len(str(row[i])) for row in [header] + lines) for i in range(len(header))]
     print(" | ".join(h.ljust(w) for h, w in zip(header, widths)))
     print("-+-".join("-" * w for w in widths))

@@ -233,6 +233,11 @@ void CompileConsole::addCheckBox(QCheckBox* box) {
     boxes_->insertWidget(boxes_->count() - 1, box);
 }
 
+void CompileConsole::addNote(const std::string& text) {
+    const QString shown = summary_->text();
+    summary_->setText(shown.isEmpty() ? qs(text) : shown + "\n" + qs(text));
+}
+
 void CompileConsole::setStopAtFirstFailure(bool on) {
     stopAtFailure_->setChecked(on);
 }

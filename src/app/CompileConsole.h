@@ -62,6 +62,10 @@ public:
     void addButton(QWidget* button);
     void addCheckBox(QCheckBox* box);
 
+    // A line under the run's summary from a feature that follows the run,
+    // such as the history saying the run was not recorded.
+    void addNote(const std::string& text);
+
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 #include "app/CompileConsole.h"
 #include "app/HistoryWindow.h"
@@ -30,9 +31,12 @@ CompileHistory::CompileHistory(core::Session& session, std::function<void()> com
     : QObject(parent), session_(session), compile_(std::move(compile)) {}
 
 CompileHistory::~CompileHistory() {
-    // What is queued is written first; nothing is reported after this.
-    recorder_.reset();
+    // The window reads through the recorder: it goes first. Then what is
+    // queued is written, within a bounded wait; what is not is said on
+    // stderr, the windows being gone.
     delete window_.data();
+    closing_ = true;
+    recorder_.reset();
 }
 
 void CompileHistory::waitForRecords() {
@@ -41,28 +45,29 @@ void CompileHistory::waitForRecords() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
+history::Recorder* CompileHistory::recorder() {
+    if (!recorder_ && !session_.programDir.empty()) {
+        recorder_ = std::make_unique<history::Recorder>(session_.programDir, history::Limits{},
+                                                        history::RecorderTiming{},
+                                                        [this](const std::string& text) {
+                                                            QMetaObject::invokeMethod(
+                                                                this,
+                                                                [this, text] {
+                                                                    notice_ = text;
+                                                                    warn(text);
+                                                                },
+                                                                Qt::QueuedConnection);
+                                                        });
+    }
+    return recorder_.get();
+}
+
 HistoryWindow* CompileHistory::window() const {
     return window_;
 }
 
 std::string CompileHistory::stateFile() const {
     return session_.programDir + "vesk.ini";
-}
-
-history::Repository* CompileHistory::repository() {
-    if (repository_)
-        return repository_.get();
-    if (session_.programDir.empty())
-        return nullptr;
-    try {
-        repository_ = std::make_unique<history::Repository>(session_.programDir);
-    } catch (const std::exception& e) {
-        warn(e.what());
-        return nullptr;
-    }
-    if (!repository_->notice().empty())
-        warn(repository_->notice());
-    return repository_.get();
 }
 
 void CompileHistory::attach(CompileConsole& console) {
@@ -133,31 +138,54 @@ void CompileHistory::runFinished() {
     // The console's clock starts with the run, as this one does.
     history::takeResult(run, console_->model(), session_.toolNames, 0, clock_.elapsed());
     history::takeBsp(run, run.map);
-    std::string log = platform::fs::readFile(logPath_).value_or(std::string{});
-    // The history is opened here, so that a damaged file is reported once.
-    if (repository() == nullptr)
+    history::Recorder* history = recorder();
+    if (history == nullptr)
         return;
-    if (!recorder_)
-        recorder_ = std::make_unique<history::Recorder>(session_.programDir);
-    recorder_->record(std::move(run), std::move(log),
-                      [this](std::int64_t, const std::string& error) {
-                          QMetaObject::invokeMethod(
-                              this, [this, error] { recorded(error); }, Qt::QueuedConnection);
-                      });
+    // The recorder takes the log from its file first, before the next run
+    // can overwrite it.
+    history->record(
+        std::move(run), logPath_,
+        [this](std::int64_t, const std::string& error) {
+            if (closing_) {
+                if (!error.empty())
+                    std::fprintf(stderr, "VESK: This run was not recorded: %s\n", error.c_str());
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, error] { recorded(error); }, Qt::QueuedConnection);
+        },
+        [this](const std::string& reason) {
+            if (closing_)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, reason] {
+                    note("This run waits for the history (" + reason +
+                         "); it is recorded once the history is free again.");
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void CompileHistory::recorded(const std::string& error) {
-    if (!error.empty())
-        warn(error);
-    else if (window_)
+    if (!error.empty()) {
+        note("This run was not recorded: " + error);
+        if (window_)
+            window_->setNotice("A run was not recorded: " + error);
+    } else if (window_) {
         window_->reload();
+    }
+}
+
+void CompileHistory::note(const std::string& text) {
+    if (console_)
+        console_->addNote(text);
 }
 
 void CompileHistory::showWindow() {
-    history::Repository* repo = repository();
-    if (repo == nullptr) {
-        if (session_.programDir.empty())
-            warn("The compile history needs the program's folder, and there is none.");
+    history::Recorder* history = recorder();
+    if (history == nullptr) {
+        warn("The compile history needs the program's folder, and there is none.");
         return;
     }
     if (!window_) {
@@ -182,10 +210,15 @@ void CompileHistory::showWindow() {
                 compile_();
         };
         actions.currentMap = [this] { return session_.form.text(controls::edMAP); };
-        window_ = new HistoryWindow(*repo, std::move(actions));
+        actions.openDocument = [this](const std::string& path) {
+            const auto result = session_.launcher.openDocument(path, "");
+            if (!result.started)
+                showErrorBox(window_, result.error);
+        };
+        window_ = new HistoryWindow(*history, std::move(actions));
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (!repo->notice().empty())
-            window_->setNotice(repo->notice());
+        if (!notice_.empty())
+            window_->setNotice(notice_);
     } else {
         window_->reload();
     }

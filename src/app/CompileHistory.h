@@ -3,13 +3,13 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "history/Recorder.h"
-#include "history/Repository.h"
 
 class QCheckBox;
 class QWidget;
@@ -26,7 +26,9 @@ class HistoryWindow;
 // Records every run of the compile console in the history beside the state
 // file, and opens the History window. The console gets a "History…" button
 // and the check box "Take a version before compiling", kept in the state
-// file's own section.
+// file's own section. The history is opened, written and read on the
+// recorder's thread only; the console says when a run waits for the history
+// or could not be recorded.
 class CompileHistory : public QObject {
     Q_OBJECT
 
@@ -46,26 +48,31 @@ public:
     // Opens the History window (or brings it to the front).
     void showWindow();
     HistoryWindow* window() const;
-    // The history, opened on first use; nullptr (and a message) when it
-    // cannot be.
-    history::Repository* repository();
-    // Returns once the runs that have ended are in the history.
+    // The history's thread, started on first use; nullptr when there is no
+    // program folder.
+    history::Recorder* recorder();
+    // Returns once the runs that have ended are in the history (or will not
+    // be), and what the recorder said of them has been shown.
     void waitForRecords();
 
 private:
     void runStarted();
     void runFinished();
     void recorded(const std::string& error);
+    void note(const std::string& text);
     void warn(const std::string& text);
     void remember(bool on);
     std::string stateFile() const;
 
     core::Session& session_;
     std::function<void()> compile_;
-    std::unique_ptr<history::Repository> repository_;
     // Writes the runs on a thread of its own: the end of a run never waits
     // on the disk.
     std::unique_ptr<history::Recorder> recorder_;
+    // Set while this goes: what the recorder says then goes to stderr.
+    std::atomic<bool> closing_{false};
+    // What opening the history said (a damaged file set aside).
+    std::string notice_;
     QPointer<CompileConsole> console_;
     QPointer<HistoryWindow> window_;
     QCheckBox* takeVersion_ = nullptr;

@@ -1,19 +1,24 @@
 #include "app/HistoryWindow.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -23,12 +28,15 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/Bytes.h"
 #include "app/QtServices.h"
 #include "console/Output.h"
 #include "console/RunModel.h"
+#include "history/LogFile.h"
+#include "platform/Error.h"
 
 namespace vesk::app {
 
@@ -63,13 +71,34 @@ QColor colourOf(console::LineKind kind) {
     return {};
 }
 
-// The log's lines as a terminal shows them, the way the console reads output.
+// The log's lines as a terminal shows them, the way the console reads
+// output, each with its kind.
 struct LogLines : console::LineAssembler::Sink {
-    void lineEnded(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
+    void lineEnded(std::string_view line) override {
+        lines.emplace_back(std::string{line}, console::lineKind(line));
+    }
+    std::vector<std::pair<std::string, console::LineKind>> lines;
 };
 
+QString sizeText(std::int64_t bytes) {
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
 }  // namespace
+
+// A run as the window shows it, and the run before it on the same map.
+struct HistoryWindow::RunDetails {
+    std::optional<history::Run> run;
+    std::optional<history::Run> previous;
+};
+
+// What the window shows of a log.
+struct HistoryWindow::LogPart {
+    bool gone = false;  // the run or its log file is gone
+    std::vector<std::pair<std::string, console::LineKind>> lines;
+    history::LogText read;   // what reading found (its text is in lines)
+    std::int64_t bytes = 0;  // the whole log's length
+};
 
 // The runs as the table shows them; cells are made when they are drawn, so
 // that a long history opens at once.
@@ -131,8 +160,8 @@ private:
     std::vector<history::RunSummary> runs_;
 };
 
-HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, QWidget* parent)
-    : QWidget(parent, Qt::Window), repository_(repository), actions_(std::move(actions)) {
+HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidget* parent)
+    : QWidget(parent, Qt::Window), recorder_(recorder), actions_(std::move(actions)) {
     setWindowTitle("History");
     resize(1000, 720);
 
@@ -166,10 +195,11 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const auto& runs = model_->runs();
+                std::optional<std::int64_t> id;
                 if (current.isValid() && current.row() < static_cast<int>(runs.size()))
-                    showRun(runs[static_cast<size_t>(current.row())].id);
-                else
-                    showRun(std::nullopt);
+                    id = runs[static_cast<size_t>(current.row())].id;
+                if (id != asked_ || !id)
+                    showRun(id);
             });
 
     chart_ = new QChart;
@@ -194,6 +224,26 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
     log_->setUndoRedoEnabled(false);
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
     log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    logStatus_ = new QLabel(this);
+    logStatus_->setAccessibleName("Log status");
+    logStatus_->setWordWrap(true);
+    showWhole_ = new QPushButton("Show the whole log", this);
+    openLog_ = new QPushButton("Open in editor", this);
+    openLog_->setAccessibleName("Open the log in the editor");
+    connect(showWhole_, &QPushButton::clicked, this, [this] {
+        if (asked_)
+            loadLog(*asked_, true);
+    });
+    connect(openLog_, &QPushButton::clicked, this, [this] { openLogInEditor(); });
+    auto* logPage = new QWidget(this);
+    auto* logLayout = new QVBoxLayout(logPage);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addWidget(log_, 1);
+    auto* logRow = new QHBoxLayout;
+    logRow->addWidget(logStatus_, 1);
+    logRow->addWidget(showWhole_);
+    logRow->addWidget(openLog_);
+    logLayout->addLayout(logRow);
     changesTitle_ = new QLabel(this);
     changes_ = new QTableWidget(0, 3, this);
     changes_->setAccessibleName("Changed options");
@@ -209,7 +259,7 @@ HistoryWindow::HistoryWindow(history::Repository& repository, Actions actions, Q
 
     auto* details = new QTabWidget(this);
     details->addTab(steps_, "Steps");
-    details->addTab(log_, "Log");
+    details->addTab(logPage, "Log");
     details->addTab(changesPage, "Changed options");
 
     restore_ = new QPushButton("Restore these options", this);
@@ -260,22 +310,56 @@ void HistoryWindow::setNotice(const std::string& text) {
     notice_->setVisible(!text.empty());
 }
 
+template <class Result>
+void HistoryWindow::ask(std::function<Result(history::Repository&)> read,
+                        std::function<void(Result&)> show) {
+    ++reads_;
+    const QPointer<HistoryWindow> self(this);
+    // Back on the window's thread; nothing when the window is gone.
+    const auto answer = [self, show](std::shared_ptr<Result> result, const std::string& error) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, show, result, error] {
+                if (!self)
+                    return;
+                --self->reads_;
+                if (result)
+                    show(*result);
+                else
+                    self->setNotice(error);
+            },
+            Qt::QueuedConnection);
+    };
+    recorder_.read(
+        [read, answer](history::Repository& repository) {
+            answer(std::make_shared<Result>(read(repository)), {});
+        },
+        [answer](const std::string& error) { answer(nullptr, error); });
+}
+
 void HistoryWindow::reload() {
     const std::optional<std::int64_t> selected = selectedRun();
     std::optional<std::string> map;
     if (onlyThisMap_->isChecked() && actions_.currentMap)
         map = actions_.currentMap();
-    try {
-        model_->setRuns(repository_.list(map));
-        listed_ = map ? Listed::OneMap : Listed::All;
-        listedMap_ = map.value_or(std::string{});
-    } catch (const std::exception& e) {
-        model_->setRuns({});
-        listed_ = Listed::Nothing;
-        setNotice(e.what());
-    }
-    if (!selected || !selectRun(*selected))
-        showRun(std::nullopt);
+    const std::uint64_t listing = ++listing_;
+    ask<std::vector<history::RunSummary>>(
+        [map](history::Repository& repository) { return repository.list(map); },
+        [this, map, listing, selected](std::vector<history::RunSummary>& runs) {
+            if (listing != listing_)
+                return;  // a newer reload is on its way
+            {
+                // The run shown stays shown, without reading it again.
+                const QSignalBlocker quiet(table_->selectionModel());
+                model_->setRuns(std::move(runs));
+            }
+            listed_ = map ? Listed::OneMap : Listed::All;
+            listedMap_ = map.value_or(std::string{});
+            if (!selected || !selectRun(*selected))
+                showRun(std::nullopt);
+            else if (shown_)
+                drawChart(shown_->map);
+        });
 }
 
 bool HistoryWindow::selectRun(std::int64_t id) {
@@ -287,36 +371,56 @@ bool HistoryWindow::selectRun(std::int64_t id) {
     const QModelIndex index = model_->index(static_cast<int>(it - runs.begin()), 0);
     table_->setCurrentIndex(index);
     table_->scrollTo(index);
-    if (!shown_ || shown_->id != id)
+    if (asked_ != id)
         showRun(id);
     return true;
 }
 
 std::optional<std::int64_t> HistoryWindow::selectedRun() const {
-    if (!shown_)
-        return std::nullopt;
-    return shown_->id;
+    return asked_;
 }
 
 void HistoryWindow::showRun(std::optional<std::int64_t> id) {
     shown_.reset();
+    asked_ = id;
     steps_->clear();
     log_->clear();
+    logStatus_->clear();
     changes_->setRowCount(0);
     changesTitle_->clear();
     runTitle_->clear();
-    std::optional<std::string> log;
-    try {
-        if (id)
-            shown_ = repository_.get(*id);
-        if (shown_)
-            log = repository_.log(*id);
-    } catch (const std::exception& e) {
-        setNotice(e.what());
+    for (QPushButton* button : {restore_, saveAs_, compileAgain_, showWhole_, openLog_})
+        button->setEnabled(false);
+    if (!id) {
+        drawChart(actions_.currentMap ? actions_.currentMap() : std::string{});
+        return;
     }
+    runTitle_->setText("Reading the run\u2026");
+    log_->setPlainText("Reading the log\u2026");
+    ask<RunDetails>(
+        [id = *id](history::Repository& repository) {
+            RunDetails details;
+            details.run = repository.get(id);
+            if (details.run) {
+                if (const auto before = repository.previousOnSameMap(id))
+                    details.previous = repository.get(*before);
+            }
+            return details;
+        },
+        [this, id = *id](RunDetails& details) {
+            if (asked_ == id)
+                showDetails(details);
+        });
+    loadLog(*id, false);
+}
+
+void HistoryWindow::showDetails(RunDetails& details) {
+    runTitle_->clear();
+    shown_ = std::move(details.run);
     for (QPushButton* button : {restore_, saveAs_, compileAgain_})
         button->setEnabled(shown_.has_value());
     if (!shown_) {
+        runTitle_->setText("This run is no longer in the history.");
         drawChart(actions_.currentMap ? actions_.currentMap() : std::string{});
         return;
     }
@@ -344,47 +448,7 @@ void HistoryWindow::showRun(std::optional<std::int64_t> id) {
         item->setText(4, fromBytes(s.exitStatus));
     }
 
-    // The log as the console showed it: lines drawn as a terminal draws
-    // them, warnings and errors in their colours, runs of one kind at once.
-    if (log) {
-        LogLines lines;
-        console::LineAssembler assembler(lines);
-        assembler.feed(*log);
-        assembler.flush();
-        QTextCursor cursor(log_->document());
-        cursor.beginEditBlock();
-        QString chunk;
-        auto chunkKind = console::LineKind::Plain;
-        const auto insert = [&] {
-            QTextCharFormat format;
-            if (chunkKind != console::LineKind::Plain)
-                format.setForeground(colourOf(chunkKind));
-            cursor.insertText(chunk, format);
-            chunk.clear();
-        };
-        for (size_t i = 0; i < lines.lines.size(); ++i) {
-            const auto kind = console::lineKind(lines.lines[i]);
-            if (kind != chunkKind && !chunk.isEmpty())
-                insert();
-            chunkKind = kind;
-            chunk += fromBytes(lines.lines[i]);
-            if (i + 1 < lines.lines.size())
-                chunk += QChar('\n');
-        }
-        insert();
-        cursor.endEditBlock();
-        log_->moveCursor(QTextCursor::Start);
-    } else {
-        log_->setPlainText("The log of this run is gone.");
-    }
-
-    std::optional<history::Run> previous;
-    try {
-        if (const auto before = repository_.previousOnSameMap(run.id))
-            previous = repository_.get(*before);
-    } catch (const std::exception& e) {
-        setNotice(e.what());
-    }
+    const std::optional<history::Run>& previous = details.previous;
     if (!previous) {
         changesTitle_->setText("The first run of this map in the history: nothing to compare.");
     } else {
@@ -404,13 +468,113 @@ void HistoryWindow::showRun(std::optional<std::int64_t> id) {
     drawChart(run.map);
 }
 
-void HistoryWindow::drawChart(const std::string& map) {
-    chart_->removeAllSeries();
-    // Removing an axis gives it back to us; the series go with the chart's own delete.
-    for (QAbstractAxis* axis : chart_->axes()) {
-        chart_->removeAxis(axis);
-        delete axis;
+void HistoryWindow::loadLog(std::int64_t id, bool whole) {
+    const std::int64_t keep = whole ? kWholeLogCap : kLogTail;
+    if (whole)
+        log_->setPlainText("Reading the log\u2026");
+    ask<LogPart>(
+        [id, keep](history::Repository& repository) {
+            LogPart part;
+            const auto where = repository.logOf(id);
+            // A log that unpacks to more than the run wrote is read no further.
+            auto read = where ? history::readLog(where->file, keep,
+                                                 where->bytes.value_or(history::kOldLogCap))
+                              : std::nullopt;
+            if (!read) {
+                part.gone = true;
+                return part;
+            }
+            part.bytes = where->bytes.value_or(read->bytes);
+            LogLines lines;
+            console::LineAssembler assembler(lines);
+            assembler.feed(read->text);
+            assembler.flush();
+            part.lines = std::move(lines.lines);
+            read->text.clear();
+            part.read = std::move(*read);
+            return part;
+        },
+        [this, id](LogPart& part) {
+            if (asked_ == id)
+                showLog(part);
+        });
+}
+
+// The log as the console showed it: lines drawn as a terminal draws them,
+// warnings and errors in their colours, runs of one kind at once.
+void HistoryWindow::showLog(const LogPart& part) {
+    log_->clear();
+    logStatus_->clear();
+    if (part.gone) {
+        log_->setPlainText("The log of this run is gone.");
+        showWhole_->setEnabled(false);
+        openLog_->setEnabled(false);
+        return;
     }
+    QTextCursor cursor(log_->document());
+    cursor.beginEditBlock();
+    QString chunk;
+    auto chunkKind = console::LineKind::Plain;
+    const auto insert = [&] {
+        QTextCharFormat format;
+        if (chunkKind != console::LineKind::Plain)
+            format.setForeground(colourOf(chunkKind));
+        cursor.insertText(chunk, format);
+        chunk.clear();
+    };
+    for (size_t i = 0; i < part.lines.size(); ++i) {
+        const auto kind = part.lines[i].second;
+        if (kind != chunkKind && !chunk.isEmpty())
+            insert();
+        chunkKind = kind;
+        chunk += fromBytes(part.lines[i].first);
+        if (i + 1 < part.lines.size())
+            chunk += QChar('\n');
+    }
+    insert();
+    if (part.read.damaged || part.read.overCap) {
+        chunkKind = console::LineKind::Error;
+        chunk = QString(part.lines.empty() ? "" : "\n") +
+                (part.read.damaged ? "The rest of this log is damaged."
+                                   : "This log file unpacks to more than the run wrote: it is "
+                                     "damaged, and the rest is not shown.");
+        insert();
+    }
+    cursor.endEditBlock();
+    log_->moveCursor(part.read.cut ? QTextCursor::End : QTextCursor::Start);
+
+    const bool tooLong = part.bytes > kWholeLogCap;
+    if (part.read.cut) {
+        logStatus_->setText("The log's last part; the whole log is " + sizeText(part.bytes) +
+                            (tooLong ? ", too long to show here: open it in the editor." : "."));
+    }
+    showWhole_->setEnabled(part.read.cut && !tooLong);
+    openLog_->setEnabled(static_cast<bool>(actions_.openDocument));
+}
+
+void HistoryWindow::openLogInEditor() {
+    if (!asked_ || !actions_.openDocument)
+        return;
+    const std::int64_t id = *asked_;
+    const std::string folder = QDir::tempPath().toStdString() + "/";
+    ask<std::string>(
+        [id, folder](history::Repository& repository) -> std::string {
+            const auto where = repository.logOf(id);
+            if (!where)
+                throw platform::Error("The log of this run is gone.");
+            // "<name>.log.gz" unpacks to "vesk-<name>.log".
+            std::string name = where->file.substr(where->file.find_last_of('/') + 1);
+            name = "vesk-" + name.substr(0, name.size() - 3);
+            std::string target = folder + name;
+            if (!history::unpackLog(where->file, target,
+                                    where->bytes.value_or(history::kOldLogCap)))
+                throw platform::Error("Cannot create file " + target);
+            return target;
+        },
+        [this](std::string& target) { actions_.openDocument(target); });
+}
+
+void HistoryWindow::drawChart(const std::string& map) {
     std::vector<history::RunSummary> runs;
     if (map.empty()) {
         // nothing to draw
@@ -425,11 +589,23 @@ void HistoryWindow::drawChart(const std::string& map) {
                 break;
         }
     } else {
-        try {
-            runs = repository_.list(map, kChartRuns);
-        } catch (const std::exception& e) {
-            setNotice(e.what());
-        }
+        ask<std::vector<history::RunSummary>>(
+            [map](history::Repository& repository) { return repository.list(map, kChartRuns); },
+            [this, map](std::vector<history::RunSummary>& read) {
+                drawRuns(map, std::move(read));
+            });
+        return;
+    }
+    drawRuns(map, std::move(runs));
+}
+
+// Draws the runs of map, newest first.
+void HistoryWindow::drawRuns(const std::string& map, std::vector<history::RunSummary> runs) {
+    chart_->removeAllSeries();
+    // Removing an axis gives it back to us; the series go with the chart's own delete.
+    for (QAbstractAxis* axis : chart_->axes()) {
+        chart_->removeAxis(axis);
+        delete axis;
     }
     std::reverse(runs.begin(), runs.end());  // oldest first, left to right
     chart_->setTitle(runs.empty() ? QString("No runs of this map yet")

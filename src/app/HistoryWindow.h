@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "history/Repository.h"
+#include "history/Recorder.h"
 
 class QChart;
 class QCheckBox;
@@ -23,7 +23,9 @@ class RunTableModel;
 
 // The compile history: every recorded run, newest first, a chart of the tool
 // times of a map's last runs, and the selected run's steps, log and changed
-// options, with the actions that bring its options back.
+// options, with the actions that bring its options back. Everything it shows
+// is read on the history's thread: the window never waits on the disk, on a
+// long log, or on another program holding the history.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 
@@ -33,12 +35,18 @@ public:
         std::function<void(const history::Run&)> saveAs;        // "Save as settings…"
         std::function<void(const history::Run&)> compileAgain;  // "Compile again"
         std::function<std::string()> currentMap;                // the map the window names
+        std::function<void(const std::string&)> openDocument;   // a log, in the editor
     };
 
     // How many runs of a map the chart shows.
     static constexpr std::size_t kChartRuns = 30;
+    // How much of a log the window shows at first: its last part.
+    static constexpr std::int64_t kLogTail = 512 * 1024;
+    // The longest log "Show the whole log" shows; a longer one opens in the
+    // editor.
+    static constexpr std::int64_t kWholeLogCap = 32 * 1024 * 1024;
 
-    HistoryWindow(history::Repository& repository, Actions actions, QWidget* parent = nullptr);
+    HistoryWindow(history::Recorder& recorder, Actions actions, QWidget* parent = nullptr);
     ~HistoryWindow() override;
 
     // Reads the runs again, keeping the selection when it is still there.
@@ -49,13 +57,26 @@ public:
     bool selectRun(std::int64_t id);
     std::optional<std::int64_t> selectedRun() const;
     QChart* chart() const { return chart_; }
+    // True while a read of the history is under way.
+    bool reading() const { return reads_ > 0; }
 
 private:
+    struct RunDetails;
+    struct LogPart;
+    // Runs read on the history's thread, then show with what it returned on
+    // the window's thread, if the window is still there.
+    template <class Result>
+    void ask(std::function<Result(history::Repository&)> read, std::function<void(Result&)> show);
     void showRun(std::optional<std::int64_t> id);
+    void showDetails(RunDetails& details);
+    void showLog(const LogPart& part);
+    void loadLog(std::int64_t id, bool whole);
+    void openLogInEditor();
     void drawChart(const std::string& map);
+    void drawRuns(const std::string& map, std::vector<history::RunSummary> runs);
     void act(const std::function<void(const history::Run&)>& action);
 
-    history::Repository& repository_;
+    history::Recorder& recorder_;
     Actions actions_;
     QLabel* notice_;
     QCheckBox* onlyThisMap_;
@@ -65,12 +86,19 @@ private:
     QLabel* runTitle_;
     QTreeWidget* steps_;
     QPlainTextEdit* log_;
+    QLabel* logStatus_;
+    QPushButton* showWhole_;
+    QPushButton* openLog_;
     QLabel* changesTitle_;
     QTableWidget* changes_;
     QPushButton* restore_;
     QPushButton* saveAs_;
     QPushButton* compileAgain_;
     std::optional<history::Run> shown_;
+    // The run asked for last: what arrives for another is dropped.
+    std::optional<std::int64_t> asked_;
+    int reads_ = 0;
+    std::uint64_t listing_ = 0;  // the last reload asked for
     // What the table was last filled with: every run, the runs of one map
     // (listedMap_), or nothing because the history could not be read.
     enum class Listed { Nothing, All, OneMap };

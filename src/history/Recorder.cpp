@@ -1,62 +1,176 @@
 #include "history/Recorder.h"
 
+#include "platform/FileSystem.h"
+
 namespace vesk::history {
 
-Recorder::Recorder(std::string folder, Limits limits)
-    : folder_(std::move(folder)), limits_(limits), thread_([this] { work(); }) {}
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+Recorder::Recorder(std::string folder, Limits limits, RecorderTiming timing, Notice notice)
+    : folder_(std::move(folder)),
+      limits_(limits),
+      timing_(timing),
+      notice_(std::move(notice)),
+      thread_([this] { work(); }) {}
 
 Recorder::~Recorder() {
     {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
     thread_.join();
 }
 
-void Recorder::record(Run run, std::string log, Done done) {
+void Recorder::record(Run run, std::string logFile, Done done, Waiting waiting) {
     {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(run), std::move(log), std::move(done)});
+        const std::lock_guard lock(mutex_);
+        toPack_.push_back(
+            {std::move(run), std::move(logFile), std::move(done), std::move(waiting), {}, false});
+    }
+    changed_.notify_all();
+}
+
+void Recorder::read(Read read, Failed failed) {
+    {
+        const std::lock_guard lock(mutex_);
+        queries_.push_back({std::move(read), std::move(failed)});
     }
     changed_.notify_all();
 }
 
 void Recorder::wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    changed_.wait(
+        lock, [this] { return toPack_.empty() && toWrite_.empty() && queries_.empty() && !busy_; });
+}
+
+std::size_t Recorder::queued() const {
+    const std::lock_guard lock(mutex_);
+    return toPack_.size() + toWrite_.size() + (jobInHand_ ? 1 : 0);
+}
+
+Repository& Recorder::open(int waitMs) {
+    if (!repository_) {
+        repository_ = std::make_unique<Repository>(folder_, limits_, waitMs);
+        if (!repository_->notice().empty() && notice_)
+            notice_(repository_->notice());
+    }
+    repository_->setWait(waitMs);
+    return *repository_;
+}
+
+void Recorder::finish(Job& job, std::int64_t id, const std::string& error) {
+    if (!error.empty() && !job.log.name.empty())
+        platform::fs::deleteFile(logFolderOf(folder_) + job.log.name);
+    if (job.done)
+        job.done(id, error);
+}
+
+bool Recorder::write(Job& job, int waitMs, bool last) {
+    try {
+        finish(job, open(waitMs).add(job.run, job.log), {});
+    } catch (const Locked& e) {
+        if (last) {
+            finish(job, 0, e.what());
+            return true;
+        }
+        if (!job.told && job.waiting)
+            job.waiting(e.what());
+        job.told = true;
+        return false;
+    } catch (const std::exception& e) {
+        repository_.reset();  // opened again for the next run
+        finish(job, 0, e.what());
+    }
+    return true;
 }
 
 void Recorder::work() {
-    std::unique_ptr<Repository> repository;
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty())
-            return;  // stopping, with nothing left to write
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
+    std::unique_lock lock(mutex_);
+    auto nextTry = Clock::now();
+    // Takes the first of a queue to work on it without the lock.
+    const auto take = [&](auto& queue) {
+        auto item = std::move(queue.front());
+        queue.pop_front();
         busy_ = true;
         lock.unlock();
-
-        std::int64_t id = 0;
-        std::string error;
-        try {
-            if (!repository)
-                repository = std::make_unique<Repository>(folder_, limits_);
-            id = repository->add(job.run, job.log);
-        } catch (const std::exception& e) {
-            error = e.what();
-            repository.reset();  // opened again for the next run
-        }
-        if (job.done)
-            job.done(id, error);
-
+        return item;
+    };
+    const auto done = [&] {
         lock.lock();
         busy_ = false;
-        lock.unlock();
+        jobInHand_ = false;
         changed_.notify_all();
+    };
+    for (;;) {
+        if (!queries_.empty()) {
+            Query query = take(queries_);
+            std::string error;
+            try {
+                query.read(open(timing_.waitMs));
+            } catch (const Locked& e) {
+                error = e.what();
+            } catch (const std::exception& e) {
+                error = e.what();
+                repository_.reset();
+            }
+            if (!error.empty() && query.failed)
+                query.failed(error);
+            done();
+            continue;
+        }
+        if (!toPack_.empty()) {
+            // The log first: the next run may overwrite its file.
+            jobInHand_ = true;
+            Job job = take(toPack_);
+            bool packed = true;
+            try {
+                job.log = packLogFile(job.logFile, logFolderOf(folder_));
+            } catch (const std::exception& e) {
+                finish(job, 0, e.what());
+                packed = false;
+            }
+            done();
+            if (packed) {
+                toWrite_.push_back(std::move(job));
+                nextTry = Clock::now();
+            }
+            continue;
+        }
+        if (stopping_)
+            break;
+        if (!toWrite_.empty() && Clock::now() >= nextTry) {
+            jobInHand_ = true;
+            Job job = take(toWrite_);
+            const bool written = write(job, timing_.waitMs, false);
+            done();
+            if (!written) {
+                toWrite_.push_front(std::move(job));
+                nextTry = Clock::now() + std::chrono::milliseconds(timing_.retryMs);
+            }
+            continue;
+        }
+        if (toWrite_.empty())
+            changed_.wait(lock);
+        else
+            changed_.wait_until(lock, nextTry);
     }
+    // The end: one last attempt at each run left, within lastWaitMs in all.
+    const auto end = Clock::now() + std::chrono::milliseconds(timing_.lastWaitMs);
+    while (!toWrite_.empty()) {
+        jobInHand_ = true;
+        Job job = take(toWrite_);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        write(job, static_cast<int>(std::max<std::int64_t>(left, 0)), true);
+        done();
+    }
+    repository_.reset();
 }
 
 }  // namespace vesk::history

@@ -1,8 +1,8 @@
 #include "history/Repository.h"
 
 #include <sqlite3.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -20,15 +20,21 @@ namespace {
 
 constexpr const char* kDatabaseName = "vesk-history.db";
 constexpr const char* kLogFolderName = "history";
-// How long a write waits for another program holding the history.
-constexpr int kBusyTimeoutMs = 10000;
 // How long an open that found the file locked waits before it tries again.
 constexpr int kOpenRetryMs = 20;
 
 // The error a failed call gives, with SQLite's word for it.
+bool busy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    throw platform::Error("Compile history: " + what + ": " +
-                          (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+    const std::string text =
+        "Compile history: " + what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    if (db != nullptr && busy(sqlite3_errcode(db)))
+        throw Locked(text + " (another program holds it)");
+    throw platform::Error(text);
 }
 
 bool damaged(int code) {
@@ -116,6 +122,8 @@ void exec(sqlite3* db, const char* sql) {
         return;
     if (damaged(rc))
         throw Damaged{text};
+    if (busy(rc))
+        throw Locked("Compile history: " + text + " (another program holds it)");
     throw platform::Error("Compile history: " + text);
 }
 
@@ -194,6 +202,9 @@ constexpr const char* kMigrations[] = {
     "  AND start_ms >= 0);"
     "CREATE INDEX runs_by_map ON runs(map, started);"
     "CREATE INDEX runs_by_start ON runs(started);",
+    // 2 to 3: each log's own file name, so that no two histories share a
+    // log file, and its length as written; older runs keep "<id>.log.gz".
+    "ALTER TABLE runs ADD COLUMN log_name TEXT; ALTER TABLE runs ADD COLUMN log_size INTEGER;",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -205,47 +216,6 @@ std::string stampNow() {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
     return text;
-}
-
-std::string compress(const std::string& text) {
-    z_stream z{};
-    // 15 + 16: a gzip stream, so that zcat reads the file.
-    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw platform::Error("Compile history: cannot compress the log");
-    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (rc != Z_STREAM_END)
-        throw platform::Error("Compile history: cannot compress the log");
-    return out;
-}
-
-std::optional<std::string> decompress(const std::string& bytes) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK)
-        return std::nullopt;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    std::string out;
-    char buffer[65536];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-        if (rc == Z_BUF_ERROR && z.avail_in == 0)
-            break;  // the stream is cut short
-    }
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END)
-        return std::nullopt;
-    return out;
 }
 
 // Each tool's time: the sum of its steps that ran; none when none did.
@@ -261,11 +231,17 @@ std::array<std::optional<std::int64_t>, kToolCount> toolTimes(const std::vector<
 
 }  // namespace
 
-Repository::Repository(const std::string& folder, Limits limits)
+std::string logFolderOf(const std::string& folder) {
+    return folder + kLogFolderName + "/";
+}
+
+Repository::Repository(const std::string& folder, Limits limits, int waitMs)
     : folder_(folder),
       dbPath_(folder + kDatabaseName),
-      logFolder_(folder + kLogFolderName + "/"),
-      limits_(limits) {
+      logFolder_(logFolderOf(folder)),
+      limits_(limits),
+      waitMs_(waitMs) {
+    startWait();
     try {
         openOrReplace();
     } catch (...) {
@@ -280,6 +256,19 @@ Repository::~Repository() {
     sqlite3_close_v2(db_);
 }
 
+// SQLite's wait for a lock: short sleeps, growing, until the use's wait is
+// over.
+int Repository::whileBusy(void* self, int count) {
+    const auto* repository = static_cast<const Repository*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= repository->deadline_)
+        return 0;
+    const std::chrono::steady_clock::duration step =
+        std::chrono::milliseconds(count < 4 ? 1 << count : kOpenRetryMs);
+    std::this_thread::sleep_for(std::min(step, repository->deadline_ - now));
+    return 1;
+}
+
 void Repository::openOrReplace() {
     const auto openOnce = [this] {
         sqlite3_close_v2(db_);
@@ -288,7 +277,7 @@ void Repository::openOrReplace() {
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK)
             fail(db_, "cannot open " + dbPath_);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, &Repository::whileBusy, this);
         // A file that is no database shows itself at its first read.
         exec(db_, "PRAGMA journal_mode=WAL");
         exec(db_, "PRAGMA synchronous=NORMAL");
@@ -296,18 +285,19 @@ void Repository::openOrReplace() {
         migrate();
     };
     // Two programs opening a new file at once can find it locked while the
-    // other switches its journal, a case SQLite's busy timeout does not wait
-    // out: such an open is tried again, for as long as the busy timeout.
+    // other switches its journal, a case SQLite's busy handler is not asked
+    // about: such an open is tried again, within the same wait.
     const auto open = [this, &openOnce] {
-        for (int waited = 0;; waited += kOpenRetryMs) {
+        for (;;) {
             try {
                 openOnce();
                 return;
-            } catch (const platform::Error&) {
-                const int code = db_ == nullptr ? SQLITE_OK : (sqlite3_errcode(db_) & 0xff);
-                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited >= kBusyTimeoutMs)
+            } catch (const Locked&) {
+                const auto left = deadline_ - std::chrono::steady_clock::now();
+                if (left <= std::chrono::steady_clock::duration::zero())
                     throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    left, std::chrono::milliseconds(kOpenRetryMs)));
             }
         }
     };
@@ -329,7 +319,9 @@ void Repository::openOrReplace() {
                 std::rename((dbPath_ + suffix).c_str(), (aside + suffix).c_str());
         }
         notice_ = "The compile history " + dbPath_ + " was damaged (" + damage.reason +
-                  "). It was renamed to " + aside + " and a new history was started.";
+                  "). It was renamed to " + aside +
+                  " and a new history was started; the logs of the old one stay in " + logFolder_ +
+                  ".";
         try {
             open();
         } catch (const Damaged& again) {
@@ -356,37 +348,46 @@ void Repository::migrate() {
     transaction.commit();
 }
 
-std::string Repository::logFile(std::int64_t id) const {
-    return logFolder_ + std::to_string(id) + ".log.gz";
+std::string Repository::logFile(std::int64_t id, const std::string& name) const {
+    return logFolder_ + (name.empty() ? std::to_string(id) + ".log.gz" : name);
 }
 
-std::int64_t Repository::add(const Run& run, const std::string& log) {
-    if (!platform::fs::dirExists(logFolder_) && !platform::fs::createDirectory(logFolder_) &&
-        !platform::fs::dirExists(logFolder_)) {
-        throw platform::Error("Compile history: cannot create the folder " + logFolder_);
+std::int64_t Repository::add(const Run& run, std::string_view log) {
+    const StoredLog stored = packLogText(log, logFolder_);
+    try {
+        return add(run, stored);
+    } catch (...) {
+        platform::fs::deleteFile(logFolder_ + stored.name);
+        throw;
     }
-    const std::string packed = compress(log);
+}
+
+std::int64_t Repository::add(const Run& run, const StoredLog& log) {
+    startWait();
     std::int64_t id = 0;
-    std::vector<std::int64_t> dropped;
+    std::vector<std::string> dropped;  // the logs of the runs no longer kept
     try {
         Transaction transaction(db_);
         Statement insert(db_,
                          "INSERT INTO runs(started, map, batch, outcome, failed_step, total_ms,"
-                         " log_bytes, version, bsp_size, bsp_stamp, csg_ms, bsp_ms, vis_ms, rad_ms)"
-                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+                         " log_bytes, version, bsp_size, bsp_stamp, csg_ms, bsp_ms, vis_ms, rad_ms,"
+                         " log_name, log_size)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
+                         " ?16)");
         insert.bind(1, run.startedMs)
             .bind(2, run.map)
             .bind(3, run.batch)
             .bind(4, std::string{outcomeWord(run.outcome)})
             .bind(5, std::int64_t{run.failedStep})
             .bind(6, run.totalMs)
-            .bind(7, static_cast<std::int64_t>(packed.size()))
+            .bind(7, log.packedBytes)
             .bind(8, run.version)
             .bind(9, run.bspSize)
             .bind(10, run.bspStamp);
         const auto times = toolTimes(run.steps);
         for (int t = 0; t < kToolCount; ++t)
             insert.bind(11 + t, times[static_cast<size_t>(t)]);
+        insert.bind(15, log.name).bind(16, log.bytes);
         insert.run();
         id = sqlite3_last_insert_rowid(db_);
 
@@ -415,16 +416,20 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
         // What the limits no longer keep: beyond the newest runs, and the
         // oldest logs beyond the size. The new run always stays.
         // The new run counts first, wherever its start puts it.
-        Statement newest(db_, "SELECT id, log_bytes FROM runs ORDER BY started DESC, id DESC");
+        Statement newest(db_,
+                         "SELECT id, log_bytes, coalesce(log_name, '') FROM runs"
+                         " ORDER BY started DESC, id DESC");
         std::size_t kept = 1;
-        auto bytes = static_cast<std::int64_t>(packed.size());
+        std::int64_t bytes = log.packedBytes;
+        std::vector<std::int64_t> gone;
         while (newest.step()) {
             const std::int64_t other = newest.integer(0);
             if (other == id)
                 continue;
             bytes += newest.integer(1);
             if (kept >= limits_.maxRuns || bytes > limits_.maxLogBytes) {
-                dropped.push_back(other);
+                gone.push_back(other);
+                dropped.push_back(logFile(other, newest.text(2)));
                 continue;
             }
             ++kept;
@@ -433,32 +438,24 @@ std::int64_t Repository::add(const Run& run, const std::string& log) {
              {"DELETE FROM steps WHERE run = ?1", "DELETE FROM options WHERE run = ?1",
               "DELETE FROM runs WHERE id = ?1"}) {
             Statement drop(db_, sql);
-            for (const std::int64_t old : dropped) {
+            for (const std::int64_t old : gone) {
                 drop.bind(1, old);
                 drop.run();
             }
         }
-
-        // The log is in place, whole, before the run that names it is.
-        if (!platform::fs::writeFileAtomic(logFile(id), packed))
-            throw platform::Error("Compile history: cannot write " + logFile(id));
-        try {
-            transaction.commit();
-        } catch (...) {
-            platform::fs::deleteFile(logFile(id));
-            throw;
-        }
+        transaction.commit();
     } catch (const Damaged& damage) {
         throw platform::Error("Compile history: " + dbPath_ + " is damaged (" + damage.reason +
                               "); the run was not recorded");
     }
-    for (const std::int64_t old : dropped)
-        platform::fs::deleteFile(logFile(old));
+    for (const std::string& old : dropped)
+        platform::fs::deleteFile(old);
     return id;
 }
 
 std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
                                          std::size_t limit) const {
+    startWait();
     std::string sql =
         "SELECT id, started, map, version, outcome, failed_step, total_ms,"
         " csg_ms, bsp_ms, vis_ms, rad_ms FROM runs";
@@ -489,6 +486,7 @@ std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
 }
 
 std::optional<Run> Repository::get(std::int64_t id) const {
+    startWait();
     Statement query(db_,
                     "SELECT started, map, version, batch, outcome, failed_step, total_ms,"
                     " bsp_size, bsp_stamp FROM runs WHERE id = ?1");
@@ -525,14 +523,28 @@ std::optional<Run> Repository::get(std::int64_t id) const {
     return run;
 }
 
-std::optional<std::string> Repository::log(std::int64_t id) const {
-    const auto bytes = platform::fs::readFile(logFile(id));
-    if (!bytes)
+std::optional<LogRef> Repository::logOf(std::int64_t id) const {
+    startWait();
+    Statement query(db_, "SELECT coalesce(log_name, ''), log_size FROM runs WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step())
         return std::nullopt;
-    return decompress(*bytes);
+    return LogRef{logFile(id, query.text(0)), query.maybe(1)};
+}
+
+std::optional<std::string> Repository::log(std::int64_t id) const {
+    const auto where = logOf(id);
+    if (!where)
+        return std::nullopt;
+    const std::int64_t cap = where->bytes.value_or(kOldLogCap);
+    auto read = readLog(where->file, cap, cap);
+    if (!read || read->damaged || read->overCap)
+        return std::nullopt;
+    return std::move(read->text);
 }
 
 std::optional<std::int64_t> Repository::previousOnSameMap(std::int64_t id) const {
+    startWait();
     Statement query(db_,
                     "SELECT p.id FROM runs r JOIN runs p ON p.map = r.map"
                     " AND (p.started < r.started OR (p.started = r.started AND p.id < r.id))"
@@ -544,11 +556,13 @@ std::optional<std::int64_t> Repository::previousOnSameMap(std::int64_t id) const
 }
 
 std::size_t Repository::count() const {
+    startWait();
     Statement query(db_, "SELECT count(*) FROM runs");
     return query.step() ? static_cast<std::size_t>(query.integer(0)) : 0;
 }
 
 std::int64_t Repository::logBytes() const {
+    startWait();
     Statement query(db_, "SELECT coalesce(sum(log_bytes), 0) FROM runs");
     return query.step() ? query.integer(0) : 0;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/LogFile.h"
 #include "history/Run.h"
+#include "platform/Error.h"
 
 struct sqlite3;
 
@@ -23,15 +26,41 @@ struct Limits {
 
 // The schema version this program writes. Older files are brought up to it
 // when opened.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
+
+// How long one use of the history (opening it, adding a run, a read) waits in
+// all for another program that holds it.
+inline constexpr int kWaitMs = 2000;
+
+// Another program holds the history: what was asked may work later.
+class Locked : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+// Where a run's log is, and how long it was when written (none for a run
+// recorded before that was kept).
+struct LogRef {
+    std::string file;
+    std::optional<std::int64_t> bytes;
+};
+
+// What a log of unknown length may unpack to at most: logs were cut at
+// 4 GiB before their length was kept.
+inline constexpr std::int64_t kOldLogCap = 4LL << 30;
+
+// The folder of the logs of the history in folder (which ends with a
+// separator); it ends with a separator too.
+std::string logFolderOf(const std::string& folder);
 
 class Repository {
 public:
     // Opens (or creates) the history in folder, which ends with a separator.
     // A file that is no database, or a damaged one, is renamed aside and a
-    // new history is started; notice() then says so. Throws
-    // platform::Error when the history cannot be opened at all.
-    explicit Repository(const std::string& folder, Limits limits = {});
+    // new history is started; notice() then says so. Each use waits at most
+    // waitMs in all for another program holding the file, then throws
+    // Locked. Throws platform::Error when the history cannot be opened at all.
+    explicit Repository(const std::string& folder, Limits limits = {}, int waitMs = kWaitMs);
     ~Repository();
     Repository(const Repository&) = delete;
     Repository& operator=(const Repository&) = delete;
@@ -41,16 +70,27 @@ public:
     // What the user should hear of the opening; empty when all went well.
     const std::string& notice() const { return notice_; }
 
-    // Records a run and its log, then drops what the limits no longer keep.
-    // Returns the run's id. Throws platform::Error when nothing was recorded.
-    std::int64_t add(const Run& run, const std::string& log);
+    // How long each use waits from now on.
+    void setWait(int waitMs) { waitMs_ = waitMs; }
+
+    // Records a run whose log is packed in logFolder() already, then drops
+    // what the limits no longer keep, logs included. Returns the run's id.
+    // Throws platform::Error when nothing was recorded; the log is then left
+    // where it is.
+    std::int64_t add(const Run& run, const StoredLog& log);
+    // Packs the log and records the run with it; nothing stays of either
+    // when the run is not recorded.
+    std::int64_t add(const Run& run, std::string_view log);
 
     // The runs, newest first; only those of map when it is given.
     std::vector<RunSummary> list(const std::optional<std::string>& map = std::nullopt,
                                  std::size_t limit = SIZE_MAX) const;
     // The whole run (without its log); nullopt when it is gone.
     std::optional<Run> get(std::int64_t id) const;
-    // The log as it was written; nullopt when it is gone.
+    // Where the run's log is; none when the run is gone.
+    std::optional<LogRef> logOf(std::int64_t id) const;
+    // The whole log as it was written; none when it is gone, damaged or
+    // longer than it was.
     std::optional<std::string> log(std::int64_t id) const;
     // The run of the same map just before id; nullopt when there is none.
     std::optional<std::int64_t> previousOnSameMap(std::int64_t id) const;
@@ -59,15 +99,23 @@ public:
     std::int64_t logBytes() const;
 
 private:
+    // Starts the wait of one use: SQLite's waits and the open's retries
+    // count together against it.
+    void startWait() const {
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs_);
+    }
+    static int whileBusy(void* self, int count);
     void openOrReplace();
     void migrate();
-    std::string logFile(std::int64_t id) const;
+    std::string logFile(std::int64_t id, const std::string& name) const;
 
     std::string folder_;
     std::string dbPath_;
     std::string logFolder_;
     Limits limits_;
     std::string notice_;
+    int waitMs_;
+    mutable std::chrono::steady_clock::time_point deadline_;
     sqlite3* db_ = nullptr;
 };
 

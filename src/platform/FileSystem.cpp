@@ -491,6 +491,45 @@ std::optional<std::string> readFile(const std::string& path) {
     }
 }
 
+bool readFileInChunks(const std::string& path, std::size_t chunk,
+                      const std::function<bool(std::string_view)>& take) {
+    struct stat st {};
+    Fd in{openRegularForReading(path, st)};
+    if (!in.ok() || chunk == 0)
+        return false;
+    std::vector<char> buffer(std::min<std::size_t>(chunk, static_cast<std::size_t>(st.st_size)) +
+                             1);
+    auto left = static_cast<std::size_t>(st.st_size);
+    while (left > 0) {
+        const ssize_t n = ::read(in.get(), buffer.data(), std::min(buffer.size(), left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;  // the file became shorter while it was read
+        left -= static_cast<std::size_t>(n);
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return false;
+    }
+    return true;
+}
+
+bool writeFileAtomicFrom(const std::string& path,
+                         const std::function<bool(const PieceWriter&)>& produce) {
+    Replacement out{path};
+    if (!out.ok())
+        return false;
+    off_t written = 0;
+    const PieceWriter write = [&](std::string_view piece) {
+        if (!writeAll(out.fd(), piece.data(), piece.size()))
+            return false;
+        written += static_cast<off_t>(piece.size());
+        return true;
+    };
+    return produce(write) && out.commit(written, std::nullopt);
+}
+
 bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     Replacement out{path};
     // A new file keeps the bits it was made with: 0666 less the umask.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,23 @@ std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
 // once for a FIFO, a device or a folder. A file that grows well beyond the
 // size it had when it was opened is refused rather than read without end.
 std::optional<std::string> readFile(const std::string& path);
+
+// Reads a regular file piece by piece, each of at most chunk bytes, handing
+// each to take, as far as the size the file had when it was opened; so the
+// memory used stays that of one piece, whatever the file's size. False when
+// the file cannot be opened or read (at once for a FIFO, a device or a
+// folder), or when take returns false.
+bool readFileInChunks(const std::string& path, std::size_t chunk,
+                      const std::function<bool(std::string_view)>& take);
+
+// Writes a piece of a file; false when it could not be written.
+using PieceWriter = std::function<bool(std::string_view)>;
+
+// writeFileAtomic for content made piece by piece: produce writes each piece
+// through the writer it is given. The file gets the content only when produce
+// and every write succeed; otherwise it stays as it was.
+bool writeFileAtomicFrom(const std::string& path,
+                         const std::function<bool(const PieceWriter&)>& produce);
 
 // Writes a whole file atomically: a temporary file in the target's folder,
 // synced, then renamed over the target, and the folder synced. A symbolic link

@@ -5,16 +5,21 @@
 #include <QApplication>
 #include <QChart>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 
+#include "HeldLock.h"
 #include "MainWindowFixture.h"
 #include "ScopedEnv.h"
 #include "StubHarness.h"
@@ -24,11 +29,16 @@
 #include "app/ConsoleRuns.h"
 #include "app/HistoryWindow.h"
 #include "history/Capture.h"
+#include "history/LogFile.h"
+#include "history/Recorder.h"
 #include "history/Repository.h"
+#include "platform/FileSystem.h"
 #include "platform/ShellLauncher.h"
 
 namespace vesk::test {
 namespace {
+
+using test::HeldLock;
 
 // A sandbox with a program folder, the stub tools in tools/, the map
 // maps/castle.map and the receiving folder hl/maps/, and a window whose
@@ -62,6 +72,17 @@ protected:
         history().waitForRecords();
     }
     app::CompileHistory& history() { return *window->consoleRuns()->history(); }
+    // The history as another program sees it.
+    std::unique_ptr<history::Repository> openHistory() const {
+        return std::make_unique<history::Repository>(tmp / "program/");
+    }
+    // Lets the History window take in what it asked the history for.
+    void settle() {
+        ASSERT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !history().window()->reading();
+        }));
+    }
     template <class T>
     T* inHistory(const char* accessibleName) {
         for (T* widget : history().window()->findChildren<T*>()) {
@@ -102,8 +123,7 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
         compile();
     }
 
-    history::Repository* repo = history().repository();
-    ASSERT_NE(repo, nullptr);
+    const auto repo = openHistory();
     const auto runs = repo->list();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].outcome, history::Outcome::Success);
@@ -122,7 +142,9 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
     app::HistoryWindow* shown = history().window();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
+    settle();
     ASSERT_TRUE(shown->selectRun(runs[0].id));
+    settle();
 
     // The changed options, exactly.
     auto* changes = inHistory<QTableWidget>("Changed options");
@@ -161,6 +183,7 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
 
     // Restoring the first run's options brings its values back.
     ASSERT_TRUE(shown->selectRun(runs[1].id));
+    settle();
     historyButton("Restore these options")->click();
     EXPECT_FALSE(window->checked(controls::btnQCSGV));
     EXPECT_EQ(window->text(controls::edBounce), "8");
@@ -199,7 +222,7 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     compile();
     EXPECT_EQ(tmp.read("program/vc/castle/castle001.map"), "{\n}\n");
 
-    const auto runs = history().repository()->list();
+    const auto runs = openHistory()->list();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].version, 1);
     EXPECT_FALSE(runs[1].version);
@@ -207,16 +230,21 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     // "Compile again" runs the chosen run's options once more.
     window->setText(controls::edBounce, "5");
     history().showWindow();
+    settle();
     ASSERT_TRUE(history().window()->selectRun(runs[2].id));
+    settle();
     historyButton("Compile again")->click();
     ASSERT_TRUE(eventually([&] {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return !console->running() && history().repository()->count() == 4;
+        return !console->running();
     }));
-    const auto again = history().repository()->list();
-    EXPECT_TRUE(history::changedOptions(history().repository()->get(again[2].id)->options,
-                                        history().repository()->get(again[0].id)->options)
-                    .empty());
+    history().waitForRecords();
+    const auto repo = openHistory();
+    const auto again = repo->list();
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_TRUE(
+        history::changedOptions(repo->get(again[2].id)->options, repo->get(again[0].id)->options)
+            .empty());
     EXPECT_EQ(window->text(controls::edBounce), "");
 
     // The version-control list opens the history too.
@@ -225,6 +253,172 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     history().window()->close();
     list->actions()[0]->trigger();
     EXPECT_TRUE(history().window()->isVisible());
+}
+
+// Another program holds the history from before the run ends until after
+// the History window opens. The end of the run and the window's reads wait
+// on the history's thread, not the window's: the run is queued, the window
+// shows while its read is still waiting, and the console and the window say
+// what holds them. Once the lock goes, the run is recorded and listed.
+TEST_F(HistoryThroughWindow, ALockedHistoryNeverHoldsTheWindow) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    openHistory();  // the file exists, as another program would find it
+    auto lock = std::make_unique<HeldLock>(tmp / "program/vesk-history.db");
+
+    qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+    app::CompileConsole* console = window->consoleRuns()->console();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !console->running();
+    }));
+    ASSERT_NE(history().recorder(), nullptr);
+    EXPECT_EQ(history().recorder()->queued(), 1u);
+
+    history().showWindow();
+    app::HistoryWindow* shown = history().window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->reading());
+
+    const auto labelText = [](QWidget* in, const char* name) {
+        for (auto* label : in->findChildren<QLabel*>()) {
+            if (label->accessibleName() == name)
+                return label->text().toStdString();
+        }
+        return std::string{};
+    };
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return labelText(console, "Summary").find("This run waits for the history") !=
+                   std::string::npos &&
+               labelText(shown, "Notice").find("another program") != std::string::npos;
+    })) << labelText(console, "Summary")
+        << "\n"
+        << labelText(shown, "Notice");
+    EXPECT_EQ(history().recorder()->queued(), 1u);
+
+    lock.reset();
+    history().waitForRecords();
+    EXPECT_EQ(history().recorder()->queued(), 0u);
+    EXPECT_EQ(openHistory()->count(), 1u);
+    settle();
+    EXPECT_EQ(inHistory<QTableView>("Runs")->model()->rowCount(), 1);
+}
+
+// A history that cannot be opened at all: the console says the run was not
+// recorded, and why.
+TEST_F(HistoryThroughWindow, TheConsoleSaysARunWasNotRecorded) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    tmp.mkdir("program/vesk-history.db");
+    compile();
+    app::CompileConsole* console = window->consoleRuns()->console();
+    std::string summary;
+    for (auto* label : console->findChildren<QLabel*>()) {
+        if (label->accessibleName() == "Summary")
+            summary = label->text().toStdString();
+    }
+    EXPECT_NE(summary.find("This run was not recorded: "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("vesk-history.db"), std::string::npos) << summary;
+}
+
+// The log tab of a run: the last part of a long log, the whole of it on
+// request or in the editor, and what can be read of a damaged one.
+TEST(HistoryLog, ShowsTheLastPartAndWhatCanBeRead) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    std::string longLog;
+    for (int i = 0; longLog.size() < 2 * app::HistoryWindow::kLogTail; ++i)
+        longLog += "line " + std::to_string(i) + "\n";
+    const std::string shortLog = "qcsg v1.0\nError: no such map\n";
+
+    struct Case {
+        const char* what;
+        std::string log;
+        // What is done to the packed file.
+        std::function<void(const std::string& file)> spoil;
+        const char* shows;   // in the log view
+        const char* status;  // in the status line
+        bool cut;            // the log's last part only
+    };
+    const auto cutInHalf = [](const std::string& file) {
+        const std::string bytes = *platform::fs::readFile(file);
+        platform::fs::writeFileAtomic(file, bytes.substr(0, bytes.size() / 2));
+    };
+    const auto bomb = [&](const std::string& file) {
+        // A file that unpacks to far more than the run wrote.
+        const history::StoredLog big =
+            history::packLogText(std::string(4 << 20, 'x'), folder + "history/");
+        std::rename((folder + "history/" + big.name).c_str(), file.c_str());
+    };
+    const std::vector<Case> cases = {
+        {"a short log", shortLog, nullptr, "Error: no such map", "", false},
+        {"a long log", longLog, nullptr, "line ", "the whole log is", true},
+        {"cut short", longLog, cutInHalf, "The rest of this log is damaged.", "", false},
+        {"a bomb", shortLog, bomb, "unpacks to more than the run wrote", "", false},
+        {"gone", shortLog, [](const std::string& file) { std::remove(file.c_str()); },
+         "The log of this run is gone.", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir each;
+        const std::string programDir = each.path() + "/";
+        std::int64_t id = 0;
+        {
+            history::Repository repo(programDir);
+            history::Run run;
+            run.map = "/maps/a.map";
+            id = repo.add(run, c.log);
+            if (c.spoil)
+                c.spoil(repo.logOf(id)->file);
+        }
+        history::Recorder recorder(programDir);
+        std::vector<std::string> opened;
+        app::HistoryWindow::Actions actions;
+        actions.openDocument = [&](const std::string& path) { opened.push_back(path); };
+        app::HistoryWindow window(recorder, actions);
+        const auto settle = [&] {
+            ASSERT_TRUE(eventually([&] {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                return !window.reading();
+            }));
+        };
+        settle();
+        ASSERT_TRUE(window.selectRun(id));
+        settle();
+        const auto* view = window.findChild<QPlainTextEdit*>();
+        const std::string shown = view->toPlainText().toStdString();
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << shown.substr(0, 300);
+        std::string status;
+        for (auto* label : window.findChildren<QLabel*>()) {
+            if (label->accessibleName() == "Log status")
+                status = label->text().toStdString();
+        }
+        EXPECT_NE(status.find(c.status), std::string::npos) << status;
+        QPushButton* whole = nullptr;
+        QPushButton* editor = nullptr;
+        for (auto* button : window.findChildren<QPushButton*>()) {
+            if (button->text() == "Show the whole log")
+                whole = button;
+            if (button->text() == "Open in editor")
+                editor = button;
+        }
+        ASSERT_TRUE(whole != nullptr && editor != nullptr);
+        EXPECT_EQ(whole->isEnabled(), c.cut);
+        if (c.cut) {
+            EXPECT_LT(shown.size(), c.log.size());
+            EXPECT_TRUE(c.log.ends_with(shown + "\n")) << shown.substr(0, 100);
+            whole->click();
+            settle();
+            EXPECT_EQ(view->toPlainText().toStdString() + "\n", c.log);
+            EXPECT_FALSE(whole->isEnabled());
+            editor->click();
+            settle();
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(*platform::fs::readFile(opened[0]), c.log);
+            std::remove(opened[0].c_str());
+        }
+    }
 }
 
 // The chart of a map among others, with more runs than it shows: whatever the
@@ -274,6 +468,7 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         return points;
     };
     const auto newestOf = [&](const std::string& map) { return repo.list(map, 1).at(0).id; };
+    history::Recorder recorder(tmp.path() + "/");
 
     struct Case {
         bool onlyCurrentMap;
@@ -292,10 +487,18 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         SCOPED_TRACE(c.currentMap + (c.onlyCurrentMap ? " only" : " among all"));
         app::HistoryWindow::Actions actions;
         actions.currentMap = [&c] { return c.currentMap; };
-        app::HistoryWindow window(repo, actions);
+        app::HistoryWindow window(recorder, actions);
+        const auto settle = [&] {
+            ASSERT_TRUE(eventually([&] {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                return !window.reading();
+            }));
+        };
         window.findChild<QCheckBox*>()->setChecked(c.onlyCurrentMap);
+        settle();
         if (c.select) {
             ASSERT_TRUE(window.selectRun(*c.select));
+            settle();
         }
         EXPECT_EQ(drawn(window.chart()), expected(c.charted));
         EXPECT_EQ(drawn(window.chart()).at("CSG").size(), static_cast<size_t>(c.runs));

@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "HeldLock.h"
 #include "TempDir.h"
+#include "history/LogFile.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
 namespace vesk::history {
 namespace {
 
+using test::HeldLock;
 using test::TempDir;
 
 history::Run makeRun(std::int64_t started, const std::string& map) {
@@ -141,9 +147,19 @@ TEST(RepositoryTest, BringsAFirstVersionFileUpToDate) {
         sqlite3_close(db);
     }
 
+    // Logs named by run id, as the first releases wrote them: run 1's, and a
+    // 2.log.gz of a history set aside before, which run 2 must not take.
+    tmp.mkdir("history");
+    for (const auto& [id, text] : {std::pair{1, "the old log"}, std::pair{2, "set aside"}}) {
+        const StoredLog packed = packLogText(text, tmp / "history/");
+        ASSERT_EQ(std::rename((tmp / "history/" + packed.name).c_str(),
+                              (tmp / "history/" + std::to_string(id) + ".log.gz").c_str()),
+                  0);
+    }
     {
         Repository repo(tmp.path() + "/");
         EXPECT_TRUE(repo.notice().empty()) << repo.notice();
+        EXPECT_EQ(repo.log(1), "the old log");
         const auto old = repo.get(1);
         ASSERT_TRUE(old);
         EXPECT_EQ(old->outcome, Outcome::Leak);
@@ -157,10 +173,12 @@ TEST(RepositoryTest, BringsAFirstVersionFileUpToDate) {
         history::Run next = makeRun(600, "/maps/old.map");
         next.version = 3;
         const std::int64_t id = repo.add(next, "log");
-        EXPECT_GT(id, 1);
+        EXPECT_EQ(id, 2);
         EXPECT_EQ(repo.get(id)->version, 3);
         EXPECT_EQ(repo.previousOnSameMap(id), 1);
+        EXPECT_EQ(repo.log(id), "log");
     }
+    EXPECT_EQ(readLog(tmp / "history/2.log.gz", 100, 100)->text, "set aside");
     EXPECT_EQ(pragma(file, "user_version"), kSchemaVersion);
 }
 
@@ -218,6 +236,57 @@ TEST(RepositoryTest, RenamesADamagedFileAsideAndStartsAnew) {
         const std::int64_t id = repo.add(makeRun(1, "/maps/a.map"), "fresh");
         EXPECT_EQ(repo.log(id), "fresh");
     }
+}
+
+// The runs of a new history, started after a damaged one was set aside, get
+// ids the old one used; their logs never take the old one's files.
+TEST(RepositoryTest, LogsOfASetAsideHistoryStayAsTheyWere) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    {
+        Repository repo(folder);
+        for (int i = 0; i < 3; ++i)
+            repo.add(makeRun(i, "/maps/a.map"), "old run " + std::to_string(i));
+    }
+    std::vector<std::pair<std::string, std::string>> oldLogs;
+    for (const std::string& name : platform::fs::listFiles(folder + "history/", "*"))
+        oldLogs.emplace_back(name, tmp.read("history/" + name));
+    ASSERT_EQ(oldLogs.size(), 3u);
+    tmp.write("vesk-history.db", "damaged beyond repair");
+
+    Repository repo(folder);
+    EXPECT_NE(repo.notice().find("damaged"), std::string::npos);
+    for (int i = 0; i < 3; ++i) {
+        const std::int64_t id = repo.add(makeRun(10 + i, "/maps/a.map"), "new run");
+        EXPECT_EQ(id, i + 1);
+        EXPECT_EQ(repo.log(id), "new run");
+    }
+    const std::string logs = folder + "history/";
+    for (const auto& [name, bytes] : oldLogs) {
+        EXPECT_EQ(tmp.read("history/" + name), bytes) << name;
+        EXPECT_NE(readLog(logs + name, 100, 100)->text.find("old run"), std::string::npos);
+    }
+    EXPECT_EQ(platform::fs::listFiles(folder + "history/", "*").size(), 6u);
+}
+
+// Another program holding the history: each use gives up after its wait,
+// and works again once the lock goes.
+TEST(RepositoryTest, ALockedHistoryIsReportedAsLockedAndWorksOnceReleased) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    { Repository(folder).add(makeRun(1, "/maps/a.map"), "first"); }
+    HeldLock lock(folder + "vesk-history.db");
+    EXPECT_THROW(Repository(folder, {}, 30), Locked);
+
+    lock.release();
+    Repository repo(folder, {}, 30);
+    HeldLock again(folder + "vesk-history.db", HeldLock::Writers);
+    EXPECT_THROW(repo.add(makeRun(2, "/maps/a.map"), "second"), Locked);
+    // The run that was not recorded leaves no log behind.
+    EXPECT_EQ(platform::fs::listFiles(folder + "history/", "*").size(), 1u);
+    again.release();
+    repo.add(makeRun(2, "/maps/a.map"), "second");
+    EXPECT_EQ(repo.count(), 2u);
 }
 
 // Two programs writing at once: every run of both is kept, none twice.
@@ -282,8 +351,10 @@ TEST(RepositoryTest, KeepsTheNewestRunsWithinTheLimits) {
         EXPECT_EQ(kept[2].id, ids[2]);
         EXPECT_FALSE(repo.get(ids[1]));
         EXPECT_FALSE(repo.log(ids[0]));
-        EXPECT_FALSE(tmp.exists("history/" + std::to_string(ids[1]) + ".log.gz"));
-        EXPECT_TRUE(tmp.exists("history/" + std::to_string(ids[2]) + ".log.gz"));
+        EXPECT_EQ(platform::fs::listFiles(tmp / "history/", "*.log.gz").size(), 3u);
+        const auto keptLog = repo.logOf(ids[2]);
+        ASSERT_TRUE(keptLog);
+        EXPECT_TRUE(platform::fs::fileExists(keptLog->file));
 
         // A run that started before all the others (the clock was set back)
         // is kept all the same, and the limit still holds.
@@ -325,12 +396,14 @@ TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
     };
     {
         Recorder recorder(tmp.path() + "/");
+        for (int i = 0; i < 4; ++i)
+            tmp.write("log" + std::to_string(i), "log " + std::to_string(i));
         for (int i = 0; i < 3; ++i)
-            recorder.record(makeRun(i, "/maps/a.map"), "log " + std::to_string(i), report);
+            recorder.record(makeRun(i, "/maps/a.map"), tmp / ("log" + std::to_string(i)), report);
         recorder.wait();
         ASSERT_EQ(reports.size(), 3u);
         // Queued last, just before the recorder goes: written all the same.
-        recorder.record(makeRun(3, "/maps/a.map"), "log 3", report);
+        recorder.record(makeRun(3, "/maps/a.map"), tmp / "log3", report);
     }
     ASSERT_EQ(reports.size(), 4u);
     Repository repo(tmp.path() + "/");
@@ -347,11 +420,106 @@ TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
     reports.clear();
     {
         Recorder recorder(tmp / "blocked/");
-        recorder.record(makeRun(1, "/maps/a.map"), "log", report);
+        recorder.record(makeRun(1, "/maps/a.map"), tmp / "log0", report);
         recorder.wait();
     }
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].second.find("vesk-history.db"), std::string::npos) << reports[0].second;
+    // Its log is not left behind.
+    EXPECT_TRUE(platform::fs::listFiles(tmp / "blocked/history/", "*").empty());
+}
+
+// A run that finds the history locked waits in the queue, its log already
+// packed, and is written once the lock goes; one still waiting when the
+// recorder goes is reported, and leaves nothing behind.
+TEST(RecorderTest, ARunWaitsForALockedHistory) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    { Repository{folder}; }
+    tmp.write("vesk.log", "the run's log\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> waited;
+    std::vector<std::pair<std::int64_t, std::string>> reports;
+    const auto report = [&](std::int64_t id, const std::string& error) {
+        const std::lock_guard guard(mutex);
+        reports.emplace_back(id, error);
+        changed.notify_all();
+    };
+    const auto waiting = [&](const std::string& reason) {
+        const std::lock_guard guard(mutex);
+        waited.push_back(reason);
+        changed.notify_all();
+    };
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        std::unique_lock guard(mutex);
+        changed.wait(guard, condition);
+    };
+    const RecorderTiming quick{10, 5, 20};
+    {
+        auto lock = std::make_unique<HeldLock>(folder + "vesk-history.db");
+        Recorder recorder(folder, {}, quick);
+        recorder.record(makeRun(1, "/maps/a.map"), tmp / "vesk.log", report, waiting);
+        waitFor([&] { return !waited.empty(); });
+        EXPECT_NE(waited[0].find("another program"), std::string::npos) << waited[0];
+        EXPECT_EQ(recorder.queued(), 1u);
+        EXPECT_TRUE(reports.empty());
+        // The log is taken already: the next run may overwrite the file.
+        tmp.write("vesk.log", "the next run's log\n");
+        EXPECT_EQ(platform::fs::listFiles(folder + "history/", "*.log.gz").size(), 1u);
+        lock.reset();
+        recorder.wait();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].second, "");
+        EXPECT_EQ(recorder.queued(), 0u);
+        EXPECT_EQ(waited.size(), 1u);
+    }
+    EXPECT_EQ(Repository(folder).log(reports[0].first), "the run's log\n");
+
+    reports.clear();
+    {
+        HeldLock lock(folder + "vesk-history.db");
+        {
+            Recorder recorder(folder, {}, quick);
+            recorder.record(makeRun(2, "/maps/a.map"), tmp / "vesk.log", report, waiting);
+        }
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].first, 0);
+        EXPECT_NE(reports[0].second.find("another program"), std::string::npos);
+    }
+    EXPECT_EQ(Repository(folder).count(), 1u);
+    EXPECT_EQ(platform::fs::listFiles(folder + "history/", "*.log.gz").size(), 1u);
+}
+
+// Reads run on the recorder's thread; a history that cannot be opened says
+// why instead.
+TEST(RecorderTest, ReadsOnItsThreadOrSaysWhyNot) {
+    TempDir tmp;
+    { Repository(tmp.path() + "/").add(makeRun(1, "/maps/a.map"), "log"); }
+    std::size_t runs = 0;
+    std::string error;
+    std::thread::id where;
+    {
+        Recorder recorder(tmp.path() + "/");
+        recorder.read(
+            [&](Repository& repo) {
+                runs = repo.count();
+                where = std::this_thread::get_id();
+            },
+            [&](const std::string& e) { error = e; });
+        recorder.wait();
+    }
+    EXPECT_EQ(runs, 1u);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(where, std::this_thread::get_id());
+
+    tmp.mkdir("blocked/vesk-history.db");
+    Recorder recorder(tmp / "blocked/");
+    bool read = false;
+    recorder.read([&](Repository&) { read = true; }, [&](const std::string& e) { error = e; });
+    recorder.wait();
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.find("vesk-history.db"), std::string::npos) << error;
 }
 
 TEST(RunTest, ChangedOptionsNameEachDifferenceOnce) {
