@@ -51,9 +51,13 @@ std::string batchText(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::string generatedBatch(const core::Session& s) {
+    return batchText(batchLines(s));
+}
+
 void btnCompileClick(core::Session& s) {
     if (s.form.checked(controls::btnGenBAT))
-        s.form.setText(controls::memoBAT, batchText(batchLines(s)));
+        s.form.setText(controls::memoBAT, generatedBatch(s));
     const std::string tools = s.form.text(controls::edTools);
     const std::string path = s.rules.join(tools, "vesk.bat");
     if (!platform::fs::writeFileAtomic(path, s.form.text(controls::memoBAT)))
