@@ -30,4 +30,7 @@ echo "== batch runner" >&2
 echo "== batch runner, Windows programs under wine: pty against file" >&2
 "$here/wine-pty.sh" "$build/bin/vesk-batch" 5 "$out/wine.json" >&2
 
+echo "== command line: vesk compile against vesk-batch, --jobs 2 against --jobs 1" >&2
+"$here/cli-compile.sh" "$build" 5 "$out/cli_one.json" "$out/cli_jobs.json" >&2
+
 python3 "$here/table.py" "$out"

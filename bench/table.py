@@ -67,6 +67,10 @@ ROWS = [
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
     ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),
      ("same, output to a file", ("wine", "file", "time")), 1.1),
+    ("vesk compile, one map, stub tools 4 x 0.2 s of CPU", ("cli_one", "vesk compile", "time"),
+     ("vesk-batch on the same batch", ("cli_one", "vesk-batch", "time")), 1.05),
+    ("vesk compile --jobs 2, four maps", ("cli_jobs", "jobs 2", "time"),
+     ("vesk compile --jobs 1, same maps", ("cli_jobs", "jobs 1", "time")), 0.6),
 ]
 
 
@@ -91,12 +95,7 @@ def load(folder):
             for field, value in b.items():
                 if field.endswith("_mb"):
                     runs.setdefault((kind, name, field), []).append(value)
-    path = os.path.join(folder, "runner.json")
-    if os.path.exists(path):
-        with open(path) as f:
-            for r in json.load(f)["results"]:
-                runs[("runner", r["command"], "time")] = r["times"]
-    for kind in ("wine", "longline"):
+    for kind in ("runner", "wine", "longline", "cli_one", "cli_jobs"):
         path = os.path.join(folder, kind + ".json")
         if os.path.exists(path):
             with open(path) as f:

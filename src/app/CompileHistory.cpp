@@ -84,8 +84,16 @@ void CompileHistory::attach(CompileConsole& console) {
     connect(takeVersion_, &QCheckBox::toggled, this, [this](bool on) { remember(on); });
     console.addCheckBox(takeVersion_);
 
-    connect(&console, &CompileConsole::started, this, [this] { runStarted(); });
-    connect(&console, &CompileConsole::finished, this, [this] { runFinished(); });
+    // Several consoles may run one after the other (a queue of maps): each
+    // run is recorded from its own.
+    connect(&console, &CompileConsole::started, this, [this, c = &console] {
+        console_ = c;
+        runStarted();
+    });
+    connect(&console, &CompileConsole::finished, this, [this, c = &console] {
+        console_ = c;
+        runFinished();
+    });
 }
 
 void CompileHistory::remember(bool on) {
@@ -110,13 +118,8 @@ void CompileHistory::beforeRun(const std::string& batch, const std::string& mapF
             showErrorBox(console_, e.what());
         }
     }
-    history::Run run;
-    run.startedMs = QDateTime::currentMSecsSinceEpoch();
-    run.map = mapFile;
-    run.version = history::mapVersion(session_, mapFile);
-    run.batch = platform::fs::readFile(batch).value_or(std::string{});
-    run.options = history::captureOptions(session_);
-    pending_ = std::move(run);
+    pending_ = history::beginRun(session_, platform::fs::readFile(batch).value_or(std::string{}),
+                                 mapFile, QDateTime::currentMSecsSinceEpoch());
     logPath_ = logPath;
     running_ = false;
 }
@@ -136,8 +139,7 @@ void CompileHistory::runFinished() {
     pending_.reset();
     running_ = false;
     // The console's clock starts with the run, as this one does.
-    history::takeResult(run, console_->model(), session_.toolNames, 0, clock_.elapsed());
-    history::takeBsp(run, run.map);
+    history::finishRun(run, console_->model(), session_.toolNames, clock_.elapsed());
     history::Recorder* history = recorder();
     if (history == nullptr)
         return;

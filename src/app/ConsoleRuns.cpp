@@ -2,13 +2,17 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/Bytes.h"
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
+#include "app/CompileQueue.h"
 #include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
+#include "compile/CompileBatch.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
 #include "platform/IniFile.h"
@@ -29,6 +33,9 @@ ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* ow
     compileButton->addAction(terminal_);
     compileButton->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(terminal_, &QAction::triggered, this, [this](bool on) { setTerminalMode(on); });
+    auto* several = new QAction("Compile several maps\u2026", this);
+    compileButton->addAction(several);
+    connect(several, &QAction::triggered, this, [this] { showQueue(); });
     history_ = std::make_unique<CompileHistory>(session_, [compileButton] {
         if (auto* button = qobject_cast<QAbstractButton*>(compileButton))
             button->click();
@@ -114,67 +121,121 @@ void ConsoleRuns::afterRun(const std::function<void()>& then) {
     connect(console_.get(), &CompileConsole::finished, this, then, Qt::SingleShotConnection);
 }
 
+std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
+    // The hooks speak through the console that asks, which is made after them.
+    auto self = std::make_shared<CompileConsole*>(nullptr);
+    CompileConsole::Hooks hooks;
+    hooks.runGame = [this, self] {
+        try {
+            compile::btnHalfLifeClick(session_);
+        } catch (const std::exception& e) {
+            showErrorBox(*self, e.what());
+        }
+    };
+    hooks.openDocument = [this, self](const std::string& path) {
+        const auto result = session_.launcher.openDocument(path, "");
+        if (!result.started)
+            showErrorBox(*self, result.error);
+    };
+    hooks.confirmClose = [this] {
+        return confirmStop("A compile is running. Stop it and close the console?");
+    };
+    auto console = std::make_unique<CompileConsole>(hooks);
+    *self = console.get();
+    platform::IniFile ini{stateFile()};
+    console->setStopAtFirstFailure(ini.readBool(kSection, "StopAtFirstFailure", true));
+    console->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
+    // No remembering while the stored choices are put back.
+    console->setRememberHook([this, self](bool stop, bool startGame) {
+        try {
+            platform::IniFile state{stateFile()};
+            state.writeBool(kSection, "StopAtFirstFailure", stop);
+            state.writeBool(kSection, "StartGameAfterCompile", startGame);
+        } catch (const std::exception& e) {
+            showErrorBox(*self, e.what());
+        }
+    });
+    history_->attach(*console);
+    auto* check = new QPushButton("Check");
+    check->setToolTip("Check what the compile will need");
+    connect(check, &QPushButton::clicked, this, &ConsoleRuns::showCheckReport);
+    console->addButton(check);
+    return console;
+}
+
+void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
+                          const std::string& folder, const std::string& mapFile) {
+    const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
+    std::string log = folder;
+    if (!log.empty() && log.back() != '/')
+        log += '/';
+    log += "vesk.log";
+    if (console.running()) {
+        showErrorBox(&console, "A compile is still running. Stop it first.");
+    } else {
+        history_->beforeRun(batch, mapFile, log);
+        console.start(runner_, batch, folder, log, name);
+    }
+    console.show();
+    console.raise();
+    console.activateWindow();
+}
+
+void ConsoleRuns::showQueue() {
+    if (queue_ == nullptr) {
+        CompileQueue::Hooks hooks;
+        hooks.makeConsole = [this] { return makeConsole(); };
+        hooks.compile = [this](const std::string& map, CompileConsole& console) {
+            return compileQueued(map, console);
+        };
+        hooks.pickMaps = [this] {
+            std::vector<std::string> maps;
+            for (const QString& file : QFileDialog::getOpenFileNames(
+                     queue_, "Add maps", QString(), "MAP Files (*.map);;All Files (*)"))
+                maps.push_back(toBytes(file));
+            return maps;
+        };
+        queue_ = new CompileQueue(std::move(hooks), owner_);
+    }
+    queue_->show();
+    queue_->raise();
+    queue_->activateWindow();
+}
+
+bool ConsoleRuns::compileQueued(const std::string& map, CompileConsole& console) {
+    // COMPILE on the map, with the window's options; the map field is put
+    // back afterwards, and the run goes to the queue's console without the
+    // questions a click asks (the check, the terminal).
+    const std::string previous = session_.form.text(controls::edMAP);
+    queued_ = &console;
+    session_.form.setText(controls::edMAP, map);
+    bool started = true;
+    try {
+        compile::btnCompileClick(session_);
+    } catch (const std::exception& e) {
+        showErrorBox(queue_, e.what());
+        started = false;
+    }
+    queued_ = nullptr;
+    session_.form.setText(controls::edMAP, previous);
+    return started && console.running();
+}
+
 bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
                       const std::string& mapFile) {
+    if (queued_ != nullptr) {
+        startIn(*queued_, batch, folder, mapFile);
+        return true;
+    }
     const bool terminal = terminalMode();
     terminal_->setChecked(terminal);
     if (!preFlight())
         return true;
     if (terminal)
         return false;
-    platform::IniFile ini{stateFile()};
-    if (!console_) {
-        CompileConsole::Hooks hooks;
-        hooks.runGame = [this] {
-            try {
-                compile::btnHalfLifeClick(session_);
-            } catch (const std::exception& e) {
-                showErrorBox(console_.get(), e.what());
-            }
-        };
-        hooks.openDocument = [this](const std::string& path) {
-            const auto result = session_.launcher.openDocument(path, "");
-            if (!result.started)
-                showErrorBox(console_.get(), result.error);
-        };
-        hooks.confirmClose = [this] {
-            return confirmStop("A compile is running. Stop it and close the console?");
-        };
-        hooks.remember = [this](bool stop, bool startGame) {
-            try {
-                platform::IniFile state{stateFile()};
-                state.writeBool(kSection, "StopAtFirstFailure", stop);
-                state.writeBool(kSection, "StartGameAfterCompile", startGame);
-            } catch (const std::exception& e) {
-                showErrorBox(console_.get(), e.what());
-            }
-        };
-        // No remembering while the stored choices are put back.
-        auto remember = std::move(hooks.remember);
-        console_ = std::make_unique<CompileConsole>(hooks);
-        console_->setStopAtFirstFailure(ini.readBool(kSection, "StopAtFirstFailure", true));
-        console_->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
-        console_->setRememberHook(std::move(remember));
-        history_->attach(*console_);
-        auto* check = new QPushButton("Check");
-        check->setToolTip("Check what the compile will need");
-        connect(check, &QPushButton::clicked, this, &ConsoleRuns::showCheckReport);
-        console_->addButton(check);
-    }
-    const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
-    std::string log = folder;
-    if (!log.empty() && log.back() != '/')
-        log += '/';
-    log += "vesk.log";
-    if (console_->running()) {
-        showErrorBox(console_.get(), "A compile is still running. Stop it first.");
-    } else {
-        history_->beforeRun(batch, mapFile, log);
-        console_->start(runner_, batch, folder, log, name);
-    }
-    console_->show();
-    console_->raise();
-    console_->activateWindow();
+    if (!console_)
+        console_ = makeConsole();
+    startIn(*console_, batch, folder, mapFile);
     return true;
 }
 

@@ -19,6 +19,7 @@ namespace vesk::app {
 class CheckReportWindow;
 class CompileConsole;
 class CompileHistory;
+class CompileQueue;
 
 // Where COMPILE runs its batch: in the compile console, or in a terminal
 // window when the user chooses it. The choice and the console's check boxes are kept in the
@@ -57,12 +58,22 @@ public:
     CompileConsole* console() const { return console_.get(); }
     // The console's runs as recorded, and the History window.
     CompileHistory* history() const { return history_.get(); }
+    // "Compile several maps": the queue's window, made on first use.
+    void showQueue();
+    CompileQueue* queue() const { return queue_; }
 
 private:
     std::string stateFile() const;
     // The check before a run; false: the user cancelled.
     bool preFlight();
     bool confirmStop(const std::string& question);
+    // A console with the program's hooks, check boxes and buttons.
+    std::unique_ptr<CompileConsole> makeConsole();
+    // Starts the batch in console, noting the run for the history.
+    void startIn(CompileConsole& console, const std::string& batch, const std::string& folder,
+                 const std::string& mapFile);
+    // The queue's COMPILE of one map, run in its console.
+    bool compileQueued(const std::string& map, CompileConsole& console);
 
     core::Session& session_;
     std::string runner_;
@@ -72,6 +83,8 @@ private:
     std::unique_ptr<CompileConsole> console_;
     checks::CheckSources sources_;
     CheckReportWindow* report_ = nullptr;
+    CompileQueue* queue_ = nullptr;
+    CompileConsole* queued_ = nullptr;  // where the batch being written goes
 };
 
 }  // namespace vesk::app

@@ -66,11 +66,14 @@ void refuseUnquotablePaths(const core::Session& s) {
 
 }  // namespace
 
+std::string generatedBatch(const core::Session& s) {
+    refuseUnquotablePaths(s);
+    return batchText(batchLines(s));
+}
+
 void btnCompileClick(core::Session& s) {
-    if (s.form.checked(controls::btnGenBAT)) {
-        refuseUnquotablePaths(s);
-        s.form.setText(controls::memoBAT, batchText(batchLines(s)));
-    }
+    if (s.form.checked(controls::btnGenBAT))
+        s.form.setText(controls::memoBAT, generatedBatch(s));
     const std::string tools = s.form.text(controls::edTools);
     const std::string path = s.rules.join(tools, "vesk.bat");
     if (!platform::fs::writeFileAtomic(path, s.form.text(controls::memoBAT)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/Session.h"
 
 // The compile batch: the batch page built from the tool command lines, saved
@@ -9,5 +11,10 @@ namespace vesk::compile {
 // COMPILE: rebuilds the batch page when "Generate BAT File" is checked, saves
 // the page as vesk.bat in the tools folder and starts it there.
 void btnCompileClick(core::Session& s);
+
+// The batch COMPILE generates from the window's state, every line ending in
+// CR LF, whatever "Generate BAT File" says; the batch page is left alone.
+// Throws platform::Error for a path that no batch line can hand over.
+std::string generatedBatch(const core::Session& s);
 
 }  // namespace vesk::compile

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "handlers/SettingsLoad.h"
 #include "platform/Error.h"
@@ -171,6 +172,23 @@ void takeBsp(Run& run, const std::string& mapFile) {
     }
     run.bspSize = static_cast<std::int64_t>(info.st_size);
     run.bspStamp = platform::fs::lastWriteStamp(bsp);
+}
+
+Run beginRun(const core::Session& s, std::string batch, const std::string& mapFile,
+             std::int64_t startedMs) {
+    Run run;
+    run.startedMs = startedMs;
+    run.map = mapFile;
+    run.version = mapVersion(s, mapFile);
+    run.batch = std::move(batch);
+    run.options = captureOptions(s);
+    return run;
+}
+
+void finishRun(Run& run, const console::RunModel& model, const core::ToolNames& tools,
+               std::int64_t elapsedMs) {
+    takeResult(run, model, tools, 0, elapsedMs);
+    takeBsp(run, run.map);
 }
 
 }  // namespace vesk::history

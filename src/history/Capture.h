@@ -44,4 +44,15 @@ void takeResult(Run& run, const console::RunModel& model, const core::ToolNames&
 // The size and stamp of the .bsp beside mapFile, when there is one.
 void takeBsp(Run& run, const std::string& mapFile);
 
+// What a run is recorded with, noted before it starts: when it started
+// (milliseconds since the epoch), the map and its version, the batch's bytes
+// and the window's options.
+Run beginRun(const core::Session& s, std::string batch, const std::string& mapFile,
+             std::int64_t startedMs);
+// Completes a run that has ended elapsedMs after it started, on the clock
+// model's times are on (which read 0 at the start): its steps, outcome, total
+// time and the .bsp it left.
+void finishRun(Run& run, const console::RunModel& model, const core::ToolNames& tools,
+               std::int64_t elapsedMs);
+
 }  // namespace vesk::history

@@ -21,9 +21,28 @@
 
 namespace {
 
+#ifndef VESK_VERSION
+#define VESK_VERSION "unknown"
+#endif
+
+constexpr const char* kUsage =
+    "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file\n";
+
 int usage() {
-    std::cerr << "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file\n";
+    std::cerr << kUsage << "Try 'vesk-batch --help' for more information.\n";
     return 2;
+}
+
+int help() {
+    std::cout << kUsage
+              << "Runs a batch file line by line, the way the Windows command interpreter does.\n"
+                 "\n"
+                 "  -C folder                run in folder instead of the current one\n"
+                 "  --events fd              report each step's start and end on descriptor fd\n"
+                 "  --stop-at-first-failure  skip every step after a failure or a leak\n"
+                 "  -h, --help               print this help and exit\n"
+                 "      --version            print the version and exit\n";
+    return 0;
 }
 
 // A descriptor number that is open; -1 otherwise.
@@ -70,7 +89,12 @@ int main(int argc, char** argv) {
     bool stopAtFirstFailure = stopEnv != nullptr && std::string{stopEnv} == "1";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-C" && i + 1 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            return help();
+        } else if (arg == "--version") {
+            std::cout << "vesk-batch " << VESK_VERSION << "\n";
+            return 0;
+        } else if (arg == "-C" && i + 1 < argc) {
             folder = argv[++i];
         } else if (arg == "--events" && i + 1 < argc) {
             events = argv[++i];

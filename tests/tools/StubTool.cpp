@@ -24,6 +24,12 @@
 //   chatty  prints lines as fast as it can until it is stopped; "<pid>" goes
 //           to VESK_STUB_PIDS.
 // Each run adds its line to VESK_STUB_PIDS, which appears whole.
+// VESK_STUB_FAIL_MAP=<name> makes it exit 1 on the map of that name (its
+// file name without the extension), whatever else is set.
+// VESK_STUB_BUSY_MS=<ms> first keeps one core busy for that long.
+// VESK_STUB_MEET=<folder>:<n> first leaves a file in the folder and waits
+// until n runs have left theirs (one minute at most, then it fails), so that
+// a test sees runs overlap without depending on timing.
 // VESK_STUB_FLOOD=<bytes> first prints that much output, lines and
 // progress redraws; VESK_STUB_LINE=<bytes> prints that much as one line with no
 // line feed until its end. With VESK_STUB_STRICT=1 an option the real tools do not
@@ -42,6 +48,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -267,6 +274,42 @@ bool runsUntilStopped(const std::string& mode) {
     printProgressForever();
 }
 
+// Keeps one core busy for ms milliseconds: reading the clock is the work.
+void busy(long ms) {
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= ms)
+            return;
+    }
+}
+
+size_t entries(const std::string& folder) {
+    size_t count = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// Leaves a file in folder and waits for n of them; false when they do not come.
+bool meet(const std::string& spec) {
+    const size_t colon = spec.rfind(':');
+    const std::string folder = spec.substr(0, colon);
+    const size_t n = static_cast<size_t>(std::atol(spec.c_str() + colon + 1));
+    std::ofstream(folder + "/" + std::to_string(::getpid())) << "here\n";
+    for (int turn = 0; turn < 6000; ++turn) {
+        if (entries(folder) >= n)
+            return true;
+        ::usleep(10'000);
+    }
+    return false;
+}
+
 // Appends the record in one write.
 void appendRecord(const std::string& log, const std::string& record) {
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -295,7 +338,7 @@ int main(int argc, char** argv) {
     record += "\n";
 
     const std::string mode = setting("VESK_STUB_MODE", name);
-    const int code = exitCode(name);
+    int code = exitCode(name);
     if (mode == "crash")
         std::abort();
     const std::string pids = setting("VESK_STUB_PIDS", name);
@@ -314,6 +357,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (const std::string ms = setting("VESK_STUB_BUSY_MS", name); !ms.empty())
+        busy(std::atol(ms.c_str()));
+    if (const std::string spec = setting("VESK_STUB_MEET", name); !spec.empty() && !meet(spec)) {
+        print("Error: the other runs never came\n");
+        return 1;
+    }
     if (const std::string bytes = setting("VESK_STUB_FLOOD", name); !bytes.empty())
         flood(std::atol(bytes.c_str()));
     if (const std::string bytes = setting("VESK_STUB_LINE", name); !bytes.empty())
@@ -322,6 +371,9 @@ int main(int argc, char** argv) {
         runUntilStopped(mode, pids);
     const bool hasMap = argc > 1 && argv[argc - 1][0] != '-';
     const std::string stem = hasMap ? argv[argc - 1] : "";
+    if (const char* failing = std::getenv("VESK_STUB_FAIL_MAP");
+        failing != nullptr && hasMap && stem.substr(stem.rfind('/') + 1) == failing)
+        code = 1;
     if (mode == "sealed" || mode == "leak") {
         print(name + " v1.0 (stub)\n");
         progress("BuildTree:");
