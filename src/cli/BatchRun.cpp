@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 
+#include "console/RunMarks.h"
 #include "platform/FileSystem.h"
 
 namespace vesk::cli {
@@ -58,18 +60,6 @@ void closeFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-}
-
-void writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
 }
 
 // Reads what fd holds now into handle; false at its end (or an error).
@@ -256,11 +246,20 @@ void BatchRun::pump(int output, int events, int log, pid_t pid, const Watch& wat
     for (const int fd : {output, events})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    const auto takeOutput = [&](std::string_view bytes) {
-        writeAll(log, bytes.data(), bytes.size());
+    // The runner's marks are taken out of the output: over pipes, which
+    // hand bytes on as they are written, the echoes order output and events.
+    struct Unmarked : console::RunMarkFilter::Sink {
+        std::function<void(std::string_view)> take;
+        void runOutput(std::string_view bytes) override { take(bytes); }
+        void runMark(console::RunMark /*mark*/) override {}
+    } unmarked;
+    unmarked.take = [&](std::string_view bytes) {
+        platform::fs::writeAll(log, bytes);
         pending_.append(bytes);
         feedOutput(false);
     };
+    console::RunMarkFilter marks;
+    const auto takeOutput = [&](std::string_view bytes) { marks.feed(bytes, unmarked); };
     const auto takeEvents = [&](std::string_view bytes) {
         events_.feed(bytes, [&](const console::RunEvent& e) { takeEvent(e, watch); });
     };
@@ -303,6 +302,7 @@ void BatchRun::pump(int output, int events, int log, pid_t pid, const Watch& wat
     }
     if (pidFd >= 0)
         ::close(pidFd);
+    marks.release(unmarked);
     end_ = std::chrono::steady_clock::now();
     ended_ = true;
     feedOutput(true);

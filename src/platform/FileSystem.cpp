@@ -522,7 +522,7 @@ bool writeFileAtomicFrom(const std::string& path,
         return false;
     off_t written = 0;
     const PieceWriter write = [&](std::string_view piece) {
-        if (!writeAll(out.fd(), piece.data(), piece.size()))
+        if (!writeAll(out.fd(), piece))
             return false;
         written += static_cast<off_t>(piece.size());
         return true;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FileSystem.h"
 #include "platform/ProcessTree.h"
 
 namespace vesk::tools {
@@ -115,18 +116,6 @@ void waitUntilEnded(pid_t pid, const std::string& mark) {
 }
 
 // Writes all of bytes to fd; a reader that has gone away loses them.
-void writeAll(int fd, const char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 // Our standard output and error are one file (a terminal, a pipe, a log).
 bool outputIsError() {
     struct stat out {};
@@ -180,7 +169,8 @@ bool copyWaiting(OutputPipes& pipes, int i, const ChildOptions& options) {
         if (n == 0)
             return false;
         const bool shared = pipes.read[1] < 0;
-        writeAll(i == 0 ? STDOUT_FILENO : STDERR_FILENO, buffer.data(), static_cast<size_t>(n));
+        platform::fs::writeAll(i == 0 ? STDOUT_FILENO : STDERR_FILENO,
+                               std::string_view(buffer.data(), static_cast<size_t>(n)));
         if (options.watchErrors && (i == 1 || shared))
             options.watchErrors({buffer.data(), static_cast<size_t>(n)});
     }
