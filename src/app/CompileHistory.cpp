@@ -47,17 +47,19 @@ void CompileHistory::waitForRecords() {
 
 history::Recorder* CompileHistory::recorder() {
     if (!recorder_ && !session_.programDir.empty()) {
+        const auto notice = [this](const std::string& text) {
+            if (closing_)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    notice_ = text;
+                    warn(text);
+                },
+                Qt::QueuedConnection);
+        };
         recorder_ = std::make_unique<history::Recorder>(session_.programDir, history::Limits{},
-                                                        history::RecorderTiming{},
-                                                        [this](const std::string& text) {
-                                                            QMetaObject::invokeMethod(
-                                                                this,
-                                                                [this, text] {
-                                                                    notice_ = text;
-                                                                    warn(text);
-                                                                },
-                                                                Qt::QueuedConnection);
-                                                        });
+                                                        history::RecorderTiming{}, notice);
     }
     return recorder_.get();
 }

@@ -108,24 +108,9 @@ void Recorder::work() {
         changed_.notify_all();
     };
     for (;;) {
-        if (!queries_.empty()) {
-            Query query = take(queries_);
-            std::string error;
-            try {
-                query.read(open(timing_.waitMs));
-            } catch (const Locked& e) {
-                error = e.what();
-            } catch (const std::exception& e) {
-                error = e.what();
-                repository_.reset();
-            }
-            if (!error.empty() && query.failed)
-                query.failed(error);
-            done();
-            continue;
-        }
         if (!toPack_.empty()) {
-            // The log first: the next run may overwrite its file.
+            // A log before anything else, even a read: the next run may
+            // overwrite its file.
             jobInHand_ = true;
             Job job = take(toPack_);
             bool packed = true;
@@ -140,6 +125,22 @@ void Recorder::work() {
                 toWrite_.push_back(std::move(job));
                 nextTry = Clock::now();
             }
+            continue;
+        }
+        if (!queries_.empty()) {
+            Query query = take(queries_);
+            std::string error;
+            try {
+                query.read(open(timing_.waitMs));
+            } catch (const Locked& e) {
+                error = e.what();
+            } catch (const std::exception& e) {
+                error = e.what();
+                repository_.reset();
+            }
+            if (!error.empty() && query.failed)
+                query.failed(error);
+            done();
             continue;
         }
         if (stopping_)
