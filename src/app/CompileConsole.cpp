@@ -271,6 +271,9 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     endSeen_ = false;
     logPath_ = logPath;
 
+    // A new file, not the old one cut short: the history may still be
+    // reading the last run's log.
+    ::unlink(logPath.c_str());
     logFd_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (logFd_ < 0) {
         summary_->setText(qs("Cannot create file " + logPath));

@@ -110,7 +110,10 @@ TEST_F(ProbeStub, AnUnreadableUsageMarksNothingAndSaysWhy) {
     for (const auto& c : cases) {
         const ScopedEnv env{{"VESK_STUB_MODE", c.mode}, {"VESK_STUB_USAGE", c.usage}};
         ProbeLimits limits;
-        limits.run.time = std::chrono::milliseconds{300};
+        // Only the tool that never answers meets the limit; the others keep
+        // the usual one, however slow the machine.
+        if (c.expected == Usage::TimedOut)
+            limits.run.time = std::chrono::milliseconds{300};
         const auto caps = probe({{"-chart", {}}, {"-estimate", {}}}, limits);
         ASSERT_TRUE(caps) << c.mode;
         EXPECT_EQ(caps->usage, c.expected) << c.mode;
