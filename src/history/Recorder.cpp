@@ -1,5 +1,9 @@
 #include "history/Recorder.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "platform/FileSystem.h"
 
 namespace vesk::history {
@@ -27,10 +31,24 @@ Recorder::~Recorder() {
 }
 
 void Recorder::record(Run run, std::string logFile, Done done, Waiting waiting) {
+    // A second name holds the log as it is now, whatever the next run does
+    // to the first; it goes once the log is packed. Where the file system
+    // has no second names, the log is read by its own.
+    bool held = false;
     {
         const std::lock_guard lock(mutex_);
-        toPack_.push_back(
-            {std::move(run), std::move(logFile), std::move(done), std::move(waiting), {}, false});
+        const std::string second = logFile + ".recording-" + std::to_string(++held_);
+        if (::link(logFile.c_str(), second.c_str()) == 0) {
+            logFile = second;
+            held = true;
+        }
+        toPack_.push_back({std::move(run),
+                           std::move(logFile),
+                           std::move(done),
+                           std::move(waiting),
+                           {},
+                           false,
+                           held});
     }
     changed_.notify_all();
 }
@@ -120,6 +138,8 @@ void Recorder::work() {
                 finish(job, 0, e.what());
                 packed = false;
             }
+            if (job.heldLog)
+                platform::fs::deleteFile(job.logFile);
             done();
             if (packed) {
                 toWrite_.push_back(std::move(job));

@@ -70,7 +70,8 @@ private:
         Done done;
         Waiting waiting;
         StoredLog log;
-        bool told = false;  // waiting was called
+        bool told = false;     // waiting was called
+        bool heldLog = false;  // logFile is a second name of the log, ours to remove
     };
     struct Query {
         Read read;
@@ -89,6 +90,7 @@ private:
     Notice notice_;
     std::unique_ptr<Repository> repository_;  // used on the thread only
     mutable std::mutex mutex_;
+    std::uint64_t held_ = 0;  // the second names given to logs so far
     std::condition_variable changed_;
     std::deque<Job> toPack_;
     std::deque<Job> toWrite_;
