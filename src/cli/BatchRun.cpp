@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/FileSystem.h"
 
@@ -58,18 +59,6 @@ void closeFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-}
-
-void writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
 }
 
 // Reads what fd holds now into handle; false at its end (or an error).
@@ -186,16 +175,18 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
     // The folder as the runner shows it in its echo of each command.
     const std::string folder = platform::fs::resolvedPath(setup.folder);
     echoMark_ = "\n" + (folder.empty() ? setup.folder : folder) + ">";
-    int log = ::open(setup.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0) {
+    // "e": the log is not inherited by the runner.
+    std::FILE* log = std::fopen(setup.log.c_str(), "wbe");
+    if (log == nullptr) {
         error = "Cannot create file " + setup.log;
         return false;
     }
     int output[2] = {-1, -1};
     int events[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0) {
-        for (int* fd : {&output[0], &output[1], &events[0], &events[1], &log})
+        for (int* fd : {&output[0], &output[1], &events[0], &events[1]})
             closeFd(*fd);
+        std::fclose(log);
         error = "Cannot start the run: no pipe";
         return false;
     }
@@ -237,8 +228,9 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
     closeFd(output[1]);
     closeFd(events[1]);
     if (pid < 0) {
-        for (int* fd : {&output[0], &events[0], &log})
+        for (int* fd : {&output[0], &events[0]})
             closeFd(*fd);
+        std::fclose(log);
         error = "Cannot start the batch runner";
         return false;
     }
@@ -247,17 +239,18 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
         ::kill(pid, SIGTERM);
     pump(output[0], events[0], log, pid, watch);
     unregisterRunner(pid);
-    for (int* fd : {&output[0], &events[0], &log})
+    for (int* fd : {&output[0], &events[0]})
         closeFd(*fd);
+    std::fclose(log);
     return true;
 }
 
-void BatchRun::pump(int output, int events, int log, pid_t pid, const Watch& watch) {
+void BatchRun::pump(int output, int events, std::FILE* log, pid_t pid, const Watch& watch) {
     for (const int fd : {output, events})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     const auto takeOutput = [&](std::string_view bytes) {
-        writeAll(log, bytes.data(), bytes.size());
+        std::fwrite(bytes.data(), 1, bytes.size(), log);
         pending_.append(bytes);
         feedOutput(false);
     };
