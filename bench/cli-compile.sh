@@ -23,7 +23,8 @@ for tool in qcsg qbsp2 vis qrad; do cp "$build/bin/vesk-stub-tool" "$work/tools/
 for map in m1 m2 m3 m4; do
     printf '{\n"classname" "worldspawn"\n}\n' >"$work/maps/$map.map"
 done
-export VESK_STUB_BUSY_MS="$busy"
+# Tools that compile a sealed map, each keeping one core busy for a while.
+export VESK_STUB_BUSY_MS="$busy" VESK_STUB_MODE=sealed
 vesk="$work/bin/vesk compile --tools $work/tools"
 
 # The batch vesk-batch runs is the one vesk compile writes.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include "console/RunMarks.h"
@@ -176,16 +177,18 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
     // The folder as the runner shows it in its echo of each command.
     const std::string folder = platform::fs::resolvedPath(setup.folder);
     echoMark_ = "\n" + (folder.empty() ? setup.folder : folder) + ">";
-    int log = ::open(setup.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0) {
+    // "e": the log is not inherited by the runner.
+    std::FILE* log = std::fopen(setup.log.c_str(), "wbe");
+    if (log == nullptr) {
         error = "Cannot create file " + setup.log;
         return false;
     }
     int output[2] = {-1, -1};
     int events[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0) {
-        for (int* fd : {&output[0], &output[1], &events[0], &events[1], &log})
+        for (int* fd : {&output[0], &output[1], &events[0], &events[1]})
             closeFd(*fd);
+        std::fclose(log);
         error = "Cannot start the run: no pipe";
         return false;
     }
@@ -227,8 +230,9 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
     closeFd(output[1]);
     closeFd(events[1]);
     if (pid < 0) {
-        for (int* fd : {&output[0], &events[0], &log})
+        for (int* fd : {&output[0], &events[0]})
             closeFd(*fd);
+        std::fclose(log);
         error = "Cannot start the batch runner";
         return false;
     }
@@ -237,12 +241,13 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
         ::kill(pid, SIGTERM);
     pump(output[0], events[0], log, pid, watch);
     unregisterRunner(pid);
-    for (int* fd : {&output[0], &events[0], &log})
+    for (int* fd : {&output[0], &events[0]})
         closeFd(*fd);
+    std::fclose(log);
     return true;
 }
 
-void BatchRun::pump(int output, int events, int log, pid_t pid, const Watch& watch) {
+void BatchRun::pump(int output, int events, std::FILE* log, pid_t pid, const Watch& watch) {
     for (const int fd : {output, events})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -254,7 +259,7 @@ void BatchRun::pump(int output, int events, int log, pid_t pid, const Watch& wat
         void runMark(console::RunMark /*mark*/) override {}
     } unmarked;
     unmarked.take = [&](std::string_view bytes) {
-        platform::fs::writeAll(log, bytes);
+        std::fwrite(bytes.data(), 1, bytes.size(), log);
         pending_.append(bytes);
         feedOutput(false);
     };

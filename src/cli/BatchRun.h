@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,7 @@ public:
 
 private:
     void lineEnded(std::string_view line, console::LineKind kind) override;
-    void pump(int output, int events, int log, pid_t pid, const Watch& watch);
+    void pump(int output, int events, std::FILE* log, pid_t pid, const Watch& watch);
     // Gives the model the output held back: all of it, or up to the next
     // echo of a command whose start has not been read yet.
     void feedOutput(bool all);

@@ -77,6 +77,7 @@ protected:
     static std::vector<std::string> rows(app::CompileQueue* queue) {
         auto* list = queue->findChild<QTreeWidget*>();
         std::vector<std::string> texts;
+        texts.reserve(static_cast<size_t>(list->topLevelItemCount()));
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             texts.push_back((list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1))
                                 .toStdString());

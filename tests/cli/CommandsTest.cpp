@@ -21,9 +21,10 @@ std::set<std::string> tree(const std::string& folder) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            paths.insert(folder + "/" + name);
-            for (const std::string& inner : tree(folder + "/" + name))
-                paths.insert(inner);
+            std::string path = folder;
+            path.append("/").append(name);
+            paths.insert(path);
+            paths.merge(tree(path));
         }
         ::closedir(dir);
     }
@@ -181,11 +182,12 @@ TEST_F(CommandsTest, TheConsoleRulesDecideEachMapsResult) {
         args.push_back(castle);
         const Outcome o = run(args);
         EXPECT_EQ(o.code, c.code) << o.out << o.err;
-        EXPECT_NE(o.out.find("\"result\": \"" + c.result + "\""), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(R"("result": ")" + c.result + '"'), std::string::npos) << o.out;
         std::string states;
-        for (size_t at = o.out.find("\"state\": \""); at != std::string::npos;
-             at = o.out.find("\"state\": \"", at + 1)) {
-            const size_t start = at + 10;
+        const std::string state = R"("state": ")";
+        for (size_t at = o.out.find(state); at != std::string::npos;
+             at = o.out.find(state, at + 1)) {
+            const size_t start = at + state.size();
             states +=
                 (states.empty() ? "" : " ") + o.out.substr(start, o.out.find('"', start) - start);
         }

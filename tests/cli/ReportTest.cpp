@@ -75,16 +75,23 @@ TEST(Report, AJunitFailureNamesTheStepAndCarriesTheLastLines) {
 
 TEST(Report, JsonHoldsEachMapsStepsResultAndProblems) {
     cli::MapResult failed = failedMap();
-    failed.problems = {"a \"quoted\" \\ problem"};
+    failed.problems = {R"(a "quoted" \ problem)"};
     const std::string json = cli::jsonReport({"compile", 0, ""}, {failed, passedMap()});
-    for (const char* part :
-         {"\"command\": \"compile\"", "\"passed\": false", "\"map\": \"/maps/castle.map\"",
-          "\"result\": \"failed\"", "\"failedStep\": 2",
-          "{\"name\": \"vis.exe\", \"state\": \"failed\", \"status\": \"exit 1\", \"ms\": 700}",
-          "{\"name\": \"COPY\", \"state\": \"skipped\", \"status\": \"\", \"ms\": null}",
-          "\"problems\": [\"a \\\"quoted\\\" \\\\ problem\"]",
-          "\"lastLines\": [\"Error: <bad> & \\\"worse\\\"\", \"bytes \xEF\xBF\xBD end\"]",
-          "\"result\": \"success\"", "\"failedStep\": null"})
+    const std::string replaced = "\xEF\xBF\xBD";
+    const std::vector<std::string> parts = {
+        R"("command": "compile")",
+        R"("passed": false)",
+        R"("map": "/maps/castle.map")",
+        R"("result": "failed")",
+        R"("failedStep": 2)",
+        R"({"name": "vis.exe", "state": "failed", "status": "exit 1", "ms": 700})",
+        R"({"name": "COPY", "state": "skipped", "status": "", "ms": null})",
+        R"("problems": ["a \"quoted\" \\ problem"])",
+        R"("lastLines": ["Error: <bad> & \"worse\"", "bytes )" + replaced + R"( end"])",
+        R"("result": "success")",
+        R"("failedStep": null)",
+    };
+    for (const std::string& part : parts)
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
 }
 

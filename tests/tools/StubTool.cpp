@@ -48,13 +48,13 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -300,7 +300,7 @@ size_t entries(const std::string& folder) {
 bool meet(const std::string& spec) {
     const size_t colon = spec.rfind(':');
     const std::string folder = spec.substr(0, colon);
-    const size_t n = static_cast<size_t>(std::atol(spec.c_str() + colon + 1));
+    const auto n = static_cast<size_t>(std::atol(spec.c_str() + colon + 1));
     std::ofstream(folder + "/" + std::to_string(::getpid())) << "here\n";
     for (int turn = 0; turn < 6000; ++turn) {
         if (entries(folder) >= n)
