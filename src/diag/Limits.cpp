@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/TextCase.h"
+
 namespace vesk::diag {
 
 namespace {
@@ -115,6 +117,21 @@ std::string limitsText(const std::vector<LimitRow>& rows) {
         text += '\n';
     }
     return text;
+}
+
+bool isBspProgram(std::string_view program) {
+    const std::size_t slash = program.find_last_of("/\\");
+    if (slash != std::string_view::npos)
+        program.remove_prefix(slash + 1);
+    const std::string name = platform::lowerCase(program);
+    return name.find("bsp") != std::string::npos;
+}
+
+std::string limitsReport(const std::string& bspPath) {
+    const BspRead read = readBspFile(bspPath);
+    if (!read.error.empty())
+        return "Cannot read the limits of " + bspPath + ": " + read.error + "\n";
+    return "Limits of " + bspPath + ":\n" + limitsText(limitRows(read.counts));
 }
 
 }  // namespace vesk::diag

@@ -36,4 +36,12 @@ double percentOf(std::uint64_t used, std::uint64_t limit);
 // marked when the map passes it.
 std::string limitsText(const std::vector<LimitRow>& rows);
 
+// Whether a program (a path or a file name, any case, with or without .exe)
+// is a BSP tool: hlbsp, sdHLBSP, hlbsp_x64 and the like.
+bool isBspProgram(std::string_view program);
+
+// The limits of a compiled map as text: a heading naming the file, then the
+// table; or a line saying why the file cannot be read.
+std::string limitsReport(const std::string& bspPath);
+
 }  // namespace vesk::diag
