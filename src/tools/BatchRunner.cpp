@@ -5,6 +5,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <ranges>
 #include <utility>
 
 #include "diag/Limits.h"
@@ -361,10 +362,10 @@ void BatchRunner::printSummary() {
 void BatchRunner::printLimits() {
     // After the last BSP step that worked, the map it wrote against the
     // engine's limits.
-    for (auto r = records_.rbegin(); r != records_.rend(); ++r) {
-        if (r->state != console::StepState::Done)
+    for (const Record& r : std::ranges::reverse_view(records_)) {
+        if (r.state != console::StepState::Done)
             continue;
-        const std::vector<std::string> words = splitBatchWords(r->line);
+        const std::vector<std::string> words = splitBatchWords(r.line);
         if (words.empty() || !diag::isBspProgram(words.front()))
             continue;
         const std::string stem = console::mapStemOf(words, folder_);
