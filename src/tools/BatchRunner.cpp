@@ -5,7 +5,6 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
-#include <ranges>
 #include <utility>
 
 #include "diag/Limits.h"
@@ -362,7 +361,8 @@ void BatchRunner::printSummary() {
 void BatchRunner::printLimits() {
     // After the last BSP step that worked, the map it wrote against the
     // engine's limits.
-    for (const Record& r : std::ranges::reverse_view(records_)) {
+    for (size_t i = records_.size(); i-- > 0;) {
+        const Record& r = records_[i];
         if (r.state != console::StepState::Done)
             continue;
         const std::vector<std::string> words = splitBatchWords(r.line);
