@@ -58,6 +58,17 @@ public:
     void addButton(QWidget* button);
     void addCheckBox(QCheckBox* box);
 
+    // What the diagnosis adds to the console: a hook for every output line
+    // that ends (its number from 0), a panel
+    // below the output, a note in a step's "Problems" column, and scrolling
+    // the output to a line.
+    using LineHook = std::function<void(size_t line, std::string_view text)>;
+    void setLineHook(LineHook hook) { lineHook_ = std::move(hook); }
+    void addBelowOutput(QWidget* panel);
+    void setStepNote(int step, const QString& note);
+    // False when the line has scrolled out of what the view holds.
+    bool showLine(size_t line);
+
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
 
@@ -95,6 +106,7 @@ private:
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     Hooks hooks_;
+    LineHook lineHook_;
     QTreeWidget* steps_;
     QProgressBar* progress_;
     QPlainTextEdit* output_;

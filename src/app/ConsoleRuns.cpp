@@ -7,10 +7,13 @@
 
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
+#include "app/ConsoleDiagnosis.h"
 #include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
+#include "diag/ProblemTable.h"
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 
 namespace vesk::app {
@@ -148,6 +151,11 @@ bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
         console_->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
         console_->setRememberHook(std::move(remember));
         history_->attach(*console_);
+        const std::string executable = platform::fs::executablePath();
+        new ConsoleDiagnosis(
+            *console_, session_.programDir.empty() ? "" : stateFile(),
+            diag::problemTablePaths(executable.substr(0, executable.find_last_of('/') + 1),
+                                    session_.programDir));
         auto* check = new QPushButton("Check");
         check->setToolTip("Check what the compile will need");
         connect(check, &QPushButton::clicked, this, &ConsoleRuns::showCheckReport);
