@@ -153,13 +153,13 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     leakText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* openFolder = new QPushButton("Open map folder", leakPanel_);
     auto* copyPath = new QPushButton("Copy point-file path", leakPanel_);
-    auto* leakButtons = new QHBoxLayout;
-    leakButtons->addWidget(openFolder);
-    leakButtons->addWidget(copyPath);
-    leakButtons->addStretch();
+    leakButtons_ = new QHBoxLayout;
+    leakButtons_->addWidget(openFolder);
+    leakButtons_->addWidget(copyPath);
+    leakButtons_->addStretch();
     auto* leakLayout = new QVBoxLayout(leakPanel_);
     leakLayout->addWidget(leakText_);
-    leakLayout->addLayout(leakButtons);
+    leakLayout->addLayout(leakButtons_);
     leakPanel_->hide();
     connect(openFolder, &QPushButton::clicked, this, [this] {
         const auto& leak = model_->leak();
@@ -258,6 +258,11 @@ void CompileConsole::addCheckBox(QCheckBox* box) {
 void CompileConsole::addBelowOutput(QWidget* panel) {
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->insertWidget(box->indexOf(output_) + 1, panel);
+}
+
+void CompileConsole::addLeakButton(QWidget* button) {
+    button->setParent(leakPanel_);
+    leakButtons_->insertWidget(leakButtons_->count() - 1, button);
 }
 
 void CompileConsole::setStepNote(int step, const QString& note) {

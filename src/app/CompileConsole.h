@@ -65,6 +65,7 @@ public:
     using LineHook = std::function<void(size_t line, std::string_view text)>;
     void setLineHook(LineHook hook) { lineHook_ = std::move(hook); }
     void addBelowOutput(QWidget* panel);
+    void addLeakButton(QWidget* button);
     void setStepNote(int step, const QString& note);
     // False when the line has scrolled out of what the view holds.
     bool showLine(size_t line);
@@ -115,6 +116,7 @@ private:
     QLabel* summary_;
     QFrame* leakPanel_;
     QLabel* leakText_;
+    QHBoxLayout* leakButtons_;
     QPushButton* stopButton_;
     QPushButton* runGame_;
     QPushButton* openLog_;

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QThreadPool>
+#include <chrono>
 
 #include "app/CompileConsole.h"
+#include "app/LeakWindow.h"
 #include "app/LimitsView.h"
 #include "app/ProblemsView.h"
 #include "diag/BspReader.h"
@@ -59,6 +62,11 @@ ConsoleDiagnosis::ConsoleDiagnosis(CompileConsole& console, std::string stateFil
     }
     connect(stopAtSerious_, &QCheckBox::toggled, this, [this] { remember(); });
 
+    auto* show = new QPushButton("Show the leak");
+    show->setToolTip("Draw the map and the leak's path from its entity to the void");
+    connect(show, &QPushButton::clicked, this, [this] { showLeak(); });
+    console_.addLeakButton(show);
+
     console_.setLineHook([this](std::size_t number, std::string_view text) { line(number, text); });
     connect(&console_, &CompileConsole::started, this, &ConsoleDiagnosis::started);
     connect(&console_, &CompileConsole::finished, this, &ConsoleDiagnosis::finished);
@@ -75,6 +83,9 @@ std::string ConsoleDiagnosis::stepName(int step) const {
 
 void ConsoleDiagnosis::started() {
     ++run_;
+    runStarted_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
     auto serious = log_->serious();
     log_ = std::make_unique<diag::ProblemLog>(table_);
     log_->setSerious(std::move(serious));
@@ -158,6 +169,34 @@ void ConsoleDiagnosis::finished() {
             },
             Qt::QueuedConnection);
     });
+}
+
+void ConsoleDiagnosis::showLeak() {
+    const auto& leak = console_.model().leak();
+    if (!leak)
+        return;
+    std::string stem = leak->pointFile;
+    if (stem.size() > 4 && stem.ends_with(".pts"))
+        stem.resize(stem.size() - 4);
+    else if (leak->step >= 0)
+        stem = console_.model().steps()[static_cast<std::size_t>(leak->step)].stem;
+    const std::string map = stem + ".map";
+    // The plan reads the map as it is now; when it has changed since the
+    // run started, the user is told.
+    QString note;
+    if (const auto stamp = console::modifiedAt(map); stamp && *stamp > runStarted_)
+        note = "The map has changed since the compile; the plan shows it as it is now.";
+    std::optional<diag::Vec3> start;
+    QString startName;
+    if (leak->place) {
+        start = pointOfText(leak->place->position);
+        startName = qs(leak->place->entity);
+    }
+    if (leakWindow_ == nullptr)
+        leakWindow_ = new LeakWindow(&console_);
+    leakWindow_->showLeak(map, leak->pointFile, start, startName, note);
+    leakWindow_->show();
+    leakWindow_->raise();
 }
 
 void ConsoleDiagnosis::markSerious(const std::string& kind, bool serious) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ class QTabWidget;
 namespace vesk::app {
 
 class CompileConsole;
+class LeakWindow;
 class LimitsView;
 class ProblemsView;
 
@@ -34,6 +36,9 @@ public:
     LimitsView* limits() const { return limits_; }
     QCheckBox* stopAtSerious() const { return stopAtSerious_; }
     const diag::ProblemLog& log() const { return *log_; }
+    // The "Show the leak" action: the leak window of the last run's leak.
+    void showLeak();
+    LeakWindow* leakWindow() const { return leakWindow_; }
 
 signals:
     // The Limits table has been filled (or says why it is not).
@@ -56,6 +61,8 @@ private:
     ProblemsView* problems_;
     LimitsView* limits_;
     QCheckBox* stopAtSerious_;
+    LeakWindow* leakWindow_ = nullptr;
+    std::int64_t runStarted_ = 0;  // when the run started, as a file stamp
     bool stoppedAtSerious_ = false;
     int run_ = 0;  // counts runs, so that a late limits read of an old run is dropped
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -21,6 +22,7 @@
 #include "StubHarness.h"
 #include "TempDir.h"
 #include "app/CompileConsole.h"
+#include "app/LeakWindow.h"
 #include "app/LimitsView.h"
 #include "app/ProblemsView.h"
 #include "platform/IniFile.h"
@@ -59,8 +61,9 @@ struct DiagnosisBox {
                                    tools + "/vesk.log", "castle.map"));
         ASSERT_TRUE(loopUntil([&] { return !console->running() && shown; }));
     }
-    std::vector<std::string> column(QTreeWidget* tree, int column) const {
+    static std::vector<std::string> column(QTreeWidget* tree, int column) {
         std::vector<std::string> cells;
+        cells.reserve(static_cast<size_t>(tree->topLevelItemCount()));
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             cells.push_back(tree->topLevelItem(i)->text(column).toStdString());
         return cells;
@@ -149,6 +152,50 @@ TEST(ConsoleDiagnosisTest, LimitsTableShowsTheMapTheBspStepWrote) {
     // Without a BSP step that worked, the table says so.
     box.run("hlcsg castle\r\n");
     EXPECT_EQ(table->topLevelItemCount(), 0);
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(VESK_FIXTURES_DIR "/diag/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(ConsoleDiagnosisTest, ShowTheLeakDrawsTheMapAndThePath) {
+    Env env{{"VESK_STUB_MODE", "sealed"}, {"VESK_STUB_MODE_hlbsp", "leak"}};
+    DiagnosisBox box;
+    box.tmp.write("tools/castle.map", fixture("leak.map"));
+    box.run("hlcsg castle\r\nhlbsp castle\r\n");
+    // The stub's point file is a few words; the real tools' takes its place.
+    box.tmp.write("tools/castle.pts", fixture("leak.pts"));
+
+    QPushButton* show = nullptr;
+    for (auto* button : box.console->findChildren<QPushButton*>()) {
+        if (button->text() == "Show the leak")
+            show = button;
+    }
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->isVisibleTo(box.console.get()));
+    show->click();
+    LeakWindow* window = box.diagnosis->leakWindow();
+    ASSERT_NE(window, nullptr);
+    bool shown = false;
+    QObject::connect(window, &LeakWindow::planShown, [&] { shown = true; });
+    ASSERT_TRUE(loopUntil([&] { return shown; }));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Leak \u2013 castle.map");
+    const diag::LeakPlan& plan = window->canvas()->plan();
+    EXPECT_EQ(plan.brushes.size(), 5u);
+    EXPECT_GE(plan.path.size(), 2u);
+    for (auto* label : window->findChildren<QLabel*>()) {
+        if (label->accessibleName() == "Not drawn") {
+            EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
+        }
+    }
+    // The views switch, and the plan is drawn whole in each.
+    for (auto view : {LeakCanvas::View::Front, LeakCanvas::View::Side}) {
+        window->canvas()->setView(view);
+        EXPECT_FALSE(window->canvas()->grab().isNull());
+    }
 }
 
 }  // namespace
