@@ -9,7 +9,7 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVESK_BUILD_FUZZ=ON -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target ini_reader_fuzz wad_list_fuzz rtf_reader_fuzz batch_text_fuzz \
     map_reader_fuzz wad_reader_fuzz \
-    console_events_fuzz
+    console_events_fuzz bsp_reader_fuzz
 run() {
     local target=$1 seeds=$2
     mkdir -p "build-fuzz/corpus/$target"
@@ -25,3 +25,4 @@ run batch_text_fuzz batch
 run map_reader_fuzz map
 run wad_reader_fuzz wad3
 run console_events_fuzz events
+run bsp_reader_fuzz bsp

@@ -81,6 +81,25 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// How a run that did not succeed ended, for the progress bar: "Leak",
+// "Failed", "Cancelled".
+std::string endStateText(const console::RunModel& model, bool unfinished) {
+    if (unfinished)
+        return "Failed";
+    if (model.leak())
+        return "Leak";
+    std::string text = "Failed";
+    for (const console::StepRow& row : model.steps()) {
+        if (row.state == console::StepState::Cancelled) {
+            text = "Cancelled";
+        } else if (!console::succeeded(row.state) && row.state != console::StepState::Skipped &&
+                   row.state != console::StepState::Waiting) {
+            return "Failed";
+        }
+    }
+    return model.cancelled() ? "Cancelled" : text;
+}
+
 }  // namespace
 
 CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
@@ -90,8 +109,8 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
 
     steps_ = new QTreeWidget(this);
     steps_->setAccessibleName("Steps");
-    steps_->setColumnCount(4);
-    steps_->setHeaderLabels({"Program", "State", "Time", "Exit"});
+    steps_->setColumnCount(5);
+    steps_->setHeaderLabels({"Program", "State", "Time", "Exit", "Problems"});
     steps_->setRootIsDecorated(false);
     steps_->setMaximumHeight(170);
     steps_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -128,13 +147,13 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     leakText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* openFolder = new QPushButton("Open map folder", leakPanel_);
     auto* copyPath = new QPushButton("Copy point-file path", leakPanel_);
-    auto* leakButtons = new QHBoxLayout;
-    leakButtons->addWidget(openFolder);
-    leakButtons->addWidget(copyPath);
-    leakButtons->addStretch();
+    leakButtons_ = new QHBoxLayout;
+    leakButtons_->addWidget(openFolder);
+    leakButtons_->addWidget(copyPath);
+    leakButtons_->addStretch();
     auto* leakLayout = new QVBoxLayout(leakPanel_);
     leakLayout->addWidget(leakText_);
-    leakLayout->addLayout(leakButtons);
+    leakLayout->addLayout(leakButtons_);
     leakPanel_->hide();
     connect(openFolder, &QPushButton::clicked, this, [this] {
         const auto& leak = model_->leak();
@@ -238,6 +257,22 @@ void CompileConsole::addNote(const std::string& text) {
     summary_->setText(shown.isEmpty() ? qs(text) : shown + "\n" + qs(text));
 }
 
+void CompileConsole::addBelowOutput(QWidget* panel) {
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->indexOf(output_) + 1, panel);
+}
+
+void CompileConsole::addLeakButton(QWidget* button) {
+    button->setParent(leakPanel_);
+    leakButtons_->insertWidget(leakButtons_->count() - 1, button);
+}
+
+void CompileConsole::setStepNote(int step, const QString& note) {
+    updateSteps();
+    if (QTreeWidgetItem* item = steps_->topLevelItem(step))
+        item->setText(4, note);
+}
+
 void CompileConsole::setStopAtFirstFailure(bool on) {
     stopAtFailure_->setChecked(on);
 }
@@ -251,7 +286,11 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
                            const std::string& mapName) {
     if (running())
         return false;
-    setWindowTitle(QString::fromUtf8("Compile \u2013 ") + qs(mapName));
+    // Line breaks in a map's name show as the symbols for them, never as a
+    // broken title.
+    QString shownName = qs(mapName);
+    shownName.replace('\r', QChar(0x240D)).replace('\n', QChar(0x240A));
+    setWindowTitle(QString::fromUtf8("Compile \u2013 ") + shownName);
     steps_->clear();
     output_->clear();
     leakPanel_->hide();
@@ -357,6 +396,7 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     openLog_->setEnabled(true);
     progress_->setRange(0, 100);
     progress_->setValue(0);
+    progress_->resetFormat();
     emit started();
     return true;
 }
@@ -528,6 +568,9 @@ void CompileConsole::finishRun() {
     }
     progress_->setRange(0, 100);
     progress_->setValue(model_->succeeded() ? 100 : progress_->value());
+    // A run that did not succeed shows how it ended, not a percentage.
+    if (!model_->succeeded())
+        progress_->setFormat(qs(endStateText(*model_, unfinished)));
     notifyEnd(summary);
     if (model_->succeeded() && startGame_->isChecked() && hooks_.runGame)
         hooks_.runGame();
@@ -544,6 +587,8 @@ void CompileConsole::lineEnded(std::string_view line, console::LineKind kind) {
     Recent& slot = recent_[static_cast<size_t>(model_->lineCount() - 1) % kViewLines];
     slot.text.assign(line);
     slot.kind = kind;
+    if (lineHook_)
+        lineHook_(model_->lineCount() - 1, line);
 }
 
 void CompileConsole::flushOutput(bool whole) {
@@ -638,17 +683,22 @@ void CompileConsole::showStep(QTreeWidgetItem* item) {
     const int index = steps_->indexOfTopLevelItem(item);
     if (index < 0 || static_cast<size_t>(index) >= model_->steps().size())
         return;
+    showLine(model_->steps()[static_cast<size_t>(index)].firstLine);
+}
+
+bool CompileConsole::showLine(size_t line) {
     flushOutput();
-    const size_t first = model_->steps()[static_cast<size_t>(index)].firstLine;
+    const bool held = line >= viewFirst_;
     const QTextBlock block = output_->document()->findBlockByNumber(
-        first > viewFirst_ ? static_cast<int>(first - viewFirst_) : 0);
+        line > viewFirst_ ? static_cast<int>(line - viewFirst_) : 0);
     if (!block.isValid())
-        return;
+        return false;
     QTextCursor cursor(block);
     output_->setTextCursor(cursor);
-    // The step's first line goes to the top of the view.
+    // The line goes to the top of the view.
     output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
     output_->ensureCursorVisible();
+    return held;
 }
 
 void CompileConsole::stop() {

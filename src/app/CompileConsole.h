@@ -65,6 +65,17 @@ public:
     // A line under the run's summary from a feature that follows the run,
     // such as the history saying the run was not recorded.
     void addNote(const std::string& text);
+    // What the diagnosis adds to the console: a hook for every output line
+    // that ends (its number from 0), a panel
+    // below the output, a note in a step's "Problems" column, and scrolling
+    // the output to a line.
+    using LineHook = std::function<void(size_t line, std::string_view text)>;
+    void setLineHook(LineHook hook) { lineHook_ = std::move(hook); }
+    void addBelowOutput(QWidget* panel);
+    void addLeakButton(QWidget* button);
+    void setStepNote(int step, const QString& note);
+    // False when the line has scrolled out of what the view holds.
+    bool showLine(size_t line);
 
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
@@ -115,6 +126,7 @@ private:
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     Hooks hooks_;
+    LineHook lineHook_;
     QTreeWidget* steps_;
     QProgressBar* progress_;
     QPlainTextEdit* output_;
@@ -123,6 +135,7 @@ private:
     QLabel* summary_;
     QFrame* leakPanel_;
     QLabel* leakText_;
+    QHBoxLayout* leakButtons_;
     QPushButton* stopButton_;
     QPushButton* runGame_;
     QPushButton* openLog_;

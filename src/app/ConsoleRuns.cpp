@@ -10,11 +10,14 @@
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
 #include "app/CompileQueue.h"
+#include "app/ConsoleDiagnosis.h"
 #include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
 #include "compile/CompileBatch.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
+#include "diag/ProblemTable.h"
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 
 namespace vesk::app {
@@ -156,6 +159,11 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
         }
     });
     history_->attach(*console);
+    const std::string executable = platform::fs::executablePath();
+    new ConsoleDiagnosis(
+        *console, session_.programDir.empty() ? "" : stateFile(),
+        diag::problemTablePaths(executable.substr(0, executable.find_last_of('/') + 1),
+                                session_.programDir));
     auto* check = new QPushButton("Check");
     check->setToolTip("Check what the compile will need");
     connect(check, &QPushButton::clicked, this, &ConsoleRuns::showCheckReport);

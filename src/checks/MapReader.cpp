@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "checks/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 
 namespace vesk::checks {
@@ -436,7 +436,7 @@ MapScan scanMap(std::string_view text, MapLimits limits) {
 }
 
 MapScan readMapFile(const std::string& path, MapLimits limits) {
-    const RegularFile opened(path);
+    const platform::RegularFile opened(path);
     std::FILE* const file = opened.file.get();
     if (file == nullptr)
         return {{}, "the file cannot be opened"};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "checks/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 
 namespace vesk::checks {
@@ -74,7 +74,7 @@ WadDirectory parseWad(std::string_view bytes) {
 }
 
 WadDirectory readWadFile(const std::string& path) {
-    const RegularFile opened(path);
+    const platform::RegularFile opened(path);
     std::FILE* const file = opened.file.get();
     if (file == nullptr)
         return {{}, "the file cannot be opened"};

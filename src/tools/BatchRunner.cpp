@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "diag/Limits.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramLookup.h"
 #include "platform/WindowsPrograms.h"
@@ -353,7 +354,25 @@ void BatchRunner::printSummary() {
     if (skipped > 0)
         out_ << ", " << skipped << " skipped";
     out_ << ".\n";
+    printLimits();
     out_.flush();
+}
+
+void BatchRunner::printLimits() {
+    // After the last BSP step that worked, the map it wrote against the
+    // engine's limits.
+    for (size_t i = records_.size(); i-- > 0;) {
+        const Record& r = records_[i];
+        if (r.state != console::StepState::Done)
+            continue;
+        const std::vector<std::string> words = splitBatchWords(r.line);
+        if (words.empty() || !diag::isBspProgram(words.front()))
+            continue;
+        const std::string stem = console::mapStemOf(words, folder_);
+        if (!stem.empty())
+            out_ << '\n' << diag::limitsReport(stem + ".bsp");
+        return;
+    }
 }
 
 }  // namespace vesk::tools

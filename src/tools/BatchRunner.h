@@ -76,6 +76,7 @@ private:
     void runProgram(std::string_view line);
     void waitForEnter(std::string_view prompt);
     void printSummary();
+    void printLimits();
 
     std::string folder_;
     std::string searchPath_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "StubHarness.h"
@@ -294,6 +295,37 @@ TEST(BatchRunnerTest, FailuresAreReportedAndTheRunGoesOnToTheSummary) {
     ASSERT_GE(out.size(), summary.size());
     EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
     EXPECT_EQ(result.code, 1);
+}
+
+TEST(BatchRunnerTest, LimitsOfTheMapFollowTheSummaryAfterAWorkingBspStep) {
+    Sandbox box;
+    test::installStubTool(box.work, "sdHLBSP");
+    test::installStubTool(box.work, "hlbsp.exe");
+    std::ifstream fixture(VESK_FIXTURES_DIR "/diag/boxroom.bsp", std::ios::binary);
+    std::ostringstream bsp;
+    bsp << fixture.rdbuf();
+    box.tmp.write("work/real.bsp", bsp.str());
+
+    // The stub writes a .bsp of a few words; a real one takes its place.
+    const std::string out =
+        box.run("sdHLBSP -low room\r\nCOPY real.bsp room.bsp\r\nstub other\r\n").output;
+    const std::string limits = expand("\nLimits of {work}/room.bsp:\n", box.work);
+    ASSERT_NE(out.find(limits), std::string::npos) << out;
+    EXPECT_GT(out.find(limits), out.find("\nSummary:\n"));
+    EXPECT_NE(out.find("\nclipnodes                36       32767     0%"), std::string::npos)
+        << out;
+
+    // A BSP step that fails, or a map it cannot read: no table, or why not.
+    ::setenv("VESK_STUB_EXIT_sdHLBSP", "1", 1);
+    const std::string failed = box.run("sdHLBSP room\r\n").output;
+    ::unsetenv("VESK_STUB_EXIT_sdHLBSP");
+    EXPECT_EQ(failed.find("Limits of"), std::string::npos) << failed;
+    box.tmp.write("work/broken.bsp", "VBSP");
+    const std::string broken = box.run("hlbsp.exe broken.bsp\r\n").output;
+    EXPECT_NE(broken.find(
+                  expand("Cannot read the limits of {work}/broken.bsp: not a BSP file", box.work)),
+              std::string::npos)
+        << broken;
 }
 
 TEST(BatchRunnerTest, ExitCodeTellsWhetherEveryCommandSucceeded) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace vesk::checks {
+namespace vesk::platform {
 
 // A regular file open for reading, closed when it goes.
 struct RegularFile {
@@ -28,4 +28,4 @@ struct RegularFile {
     }
 };
 
-}  // namespace vesk::checks
+}  // namespace vesk::platform
