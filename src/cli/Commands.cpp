@@ -63,7 +63,7 @@ void checkInput(Arguments& a, const Environment& env) {
         **folder = resolved;
     }
     if (a.settings) {
-        const std::string file = settings::SettingsFileName(*a.settings);
+        const std::string file = settings::settingsFileName(*a.settings);
         if (file.empty() || !platform::fs::fileExists(env.folders.programDir + file))
             throw UsageError("no stored settings " + *a.settings + " in " + env.folders.programDir);
     }
@@ -111,7 +111,7 @@ checks::CheckSources toolSources(core::Session& s, const Environment& env, bool 
 // applied, then the folders given.
 void applyArguments(core::Session& s, const Arguments& a) {
     if (a.settings)
-        handlers::LoadSettingsFile(s, s.programDir + settings::SettingsFileName(*a.settings));
+        handlers::LoadSettingsFile(s, s.programDir + settings::settingsFileName(*a.settings));
     if (a.tools)
         s.form.setText(controls::edTools, *a.tools);
     if (a.bsp)
