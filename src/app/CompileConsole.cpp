@@ -296,6 +296,10 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
                                   folder};
     if (stopAtFailure_->isChecked())
         args.push_back("--stop-at-first-failure");
+    if (!halfLifeFolder_.empty()) {
+        args.emplace_back("--half-life");
+        args.push_back(halfLifeFolder_);
+    }
     args.push_back(batch);
     std::vector<char*> argv;
     for (std::string& a : args)

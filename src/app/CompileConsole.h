@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/RunModel.h"
@@ -60,6 +61,9 @@ public:
 
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
+    // The Half-Life folder the runner hands the tools as WADROOT (see
+    // tools/BatchRunner.h); empty: none.
+    void setHalfLifeFolder(std::string folder) { halfLifeFolder_ = std::move(folder); }
 
     bool running() const { return pid_ > 0; }
     // The runner's process id while it runs; its process group and session
@@ -126,6 +130,7 @@ private:
     int pidFd_ = -1;          // the runner, as a process descriptor
     pid_t lastSession_ = -1;  // the session of the run being stopped
     std::string logPath_;
+    std::string halfLifeFolder_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;
     // The last output lines (a ring indexed by line number), and the lines

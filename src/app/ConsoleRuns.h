@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "checks/PreFlight.h"
@@ -16,6 +17,7 @@ struct Session;
 namespace vesk::app {
 
 class CheckReportWindow;
+class CheckRunner;
 class CompileConsole;
 class CompileHistory;
 
@@ -43,6 +45,8 @@ public:
     void setCheckBeforeCompile(bool on);
     // The Check action: every check, in full, in a window of its own.
     void showCheckReport();
+    // The Half-Life folder, which the runner hands the tools as WADROOT.
+    std::string halfLifeFolder() const;
     // Whether the main window may close: yes when no compile runs; during
     // one, the user is asked, and the run is stopped when they agree.
     bool mayClose();
@@ -57,6 +61,11 @@ private:
     std::string stateFile() const;
     // The check before a run; false: the user cancelled.
     bool preFlight();
+    // Runs the checks off the window's thread; none when cancelled.
+    std::optional<checks::CheckResult> check(QWidget* over);
+    void showReport(const checks::CheckResult& result, bool overDialog);
+    // "Use these names": the tool names go into the state file's keys.
+    void useToolNames(const core::ToolNames& names);
     bool confirmStop(const std::string& question);
 
     core::Session& session_;
@@ -67,6 +76,7 @@ private:
     std::unique_ptr<CompileConsole> console_;
     checks::CheckSources sources_;
     CheckReportWindow* report_ = nullptr;
+    CheckRunner* checkRunner_;
 };
 
 }  // namespace vesk::app

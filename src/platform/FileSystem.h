@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // Our stand-in for the operating system's file functions. Paths are native
 // 8-bit texts, kept as they are. Nothing here throws: each function says
 // whether it worked, and callers decide what the user is told.
@@ -60,6 +62,11 @@ std::optional<std::string> findFileAnyExtensionCase(const std::string& stem,
 // once for a FIFO, a device or a folder. A file that grows well beyond the
 // size it had when it was opened is refused rather than read without end.
 std::optional<std::string> readFile(const std::string& path);
+
+// Opens a regular file for reading without ever blocking: a FIFO, a device or
+// a folder is refused at once. The descriptor (close-on-exec) and its stat,
+// or -1. Every reader of a file that a user names opens it through this.
+int openRegularForReading(const std::string& path, struct stat& st);
 
 // Writes a whole file atomically: a temporary file in the target's folder,
 // synced, then renamed over the target, and the folder synced. A symbolic link

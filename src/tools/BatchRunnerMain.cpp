@@ -1,8 +1,11 @@
 // vesk-batch: runs a batch file the way the Windows command interpreter does.
-// Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file
+// Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure]
+//                   [--half-life folder] file
 // --events (or VESK_EVENT_FD) names a descriptor the run reports its steps
 // on, for a window that shows the run; --stop-at-first-failure (or
-// VESK_STOP_AT_FIRST_FAILURE=1) skips every step after a failure or a leak.
+// VESK_STOP_AT_FIRST_FAILURE=1) skips every step after a failure or a leak;
+// --half-life (or VESK_HALF_LIFE) names the Half-Life folder, which the
+// tools then get as WADROOT unless WADROOT is set already.
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -21,7 +24,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file\n";
+    std::cerr << "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] "
+                 "[--half-life folder] file\n";
     return 2;
 }
 
@@ -45,15 +49,19 @@ int main(int argc, char** argv) {
     const char* events = std::getenv("VESK_EVENT_FD");
     const char* stopEnv = std::getenv("VESK_STOP_AT_FIRST_FAILURE");
     bool stopAtFirstFailure = stopEnv != nullptr && std::string{stopEnv} == "1";
+    const char* halfLifeEnv = std::getenv("VESK_HALF_LIFE");
+    std::string halfLife = halfLifeEnv == nullptr ? "" : halfLifeEnv;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-C" && i + 1 < argc) {
             folder = argv[++i];
         } else if (arg == "--events" && i + 1 < argc) {
             events = argv[++i];
+        } else if (arg == "--half-life" && i + 1 < argc) {
+            halfLife = argv[++i];
         } else if (arg == "--stop-at-first-failure") {
             stopAtFirstFailure = true;
-        } else if (file.empty() && arg != "-C" && arg != "--events") {
+        } else if (file.empty() && arg != "-C" && arg != "--events" && arg != "--half-life") {
             file = arg;
         } else {
             return usage();
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
     if (eventFd >= 0)
         ::fcntl(eventFd, F_SETFD, FD_CLOEXEC);
     ::unsetenv("VESK_EVENT_FD");  // not for the tools
+    ::unsetenv("VESK_HALF_LIFE");
 
     if (char* real = ::realpath(folder.c_str(), nullptr); real != nullptr) {
         folder = real;
@@ -97,6 +106,7 @@ int main(int argc, char** argv) {
     if (eventFd >= 0)
         options.events = vesk::tools::eventsToDescriptor(eventFd);
     options.stopAtFirstFailure = stopAtFirstFailure;
+    options.halfLifeFolder = halfLife;
     vesk::tools::BatchRunner runner(folder, vesk::platform::searchPathFromEnvironment(), std::cout,
                                     std::cin, interactive, std::move(options));
     const int code = runner.run(*text);
