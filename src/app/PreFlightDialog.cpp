@@ -11,12 +11,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Bytes.h"
 
 namespace vesk::app {
 
 namespace {
+
+constexpr int kMaxColumnWidth = 300;
 
 // A number cell sorts as a number; other cells as text.
 QTableWidgetItem* cell(const std::string& text) {
@@ -52,13 +55,20 @@ QTableWidget* table(const checks::ReportTable& section, QWidget* parent) {
             view->setItem(row, column, cell(at < cells.size() ? cells[at] : std::string{}));
         }
     }
+    // The rows keep the order the checks gave (most faces first) until a
+    // header is clicked.
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     view->verticalHeader()->hide();
     view->setWordWrap(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->resizeColumnsToContents();
+    // Long paths wrap within a column instead of pushing the others away.
+    for (int column = 0; column < view->columnCount(); ++column)
+        view->setColumnWidth(column, std::min(view->columnWidth(column), kMaxColumnWidth));
     view->horizontalHeader()->setStretchLastSection(true);
+    view->resizeRowsToContents();
     return view;
 }
 

@@ -1,5 +1,6 @@
 #include "checks/ToolTextures.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/TextCase.h"
@@ -18,11 +19,9 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 bool needsNoWad(std::string_view texture) {
     static constexpr std::array<std::string_view, 6> kPrefixes = {"NULL",    "BEVEL",      "NOCLIP",
                                                                   "CONTENT", "AAATRIGGER", "CLIP"};
-    for (const std::string_view prefix : kPrefixes) {
-        if (startsWithIgnoringCase(texture, prefix))
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(kPrefixes, [texture](std::string_view prefix) {
+        return startsWithIgnoringCase(texture, prefix);
+    });
 }
 
 bool isClipTexture(std::string_view texture) {

@@ -91,10 +91,9 @@ std::optional<std::string> wineFile(std::string_view windowsPath, const ToolPlac
             full = *workingFolder + '\\' + path.substr(2);
         else
             full = path.substr(0, 2) + '\\' + path.substr(2);
-    } else if (path.starts_with("\\\\")) {
-        return std::nullopt;  // a network path
-    } else if (!workingFolder) {
-        return std::nullopt;  // wine cannot name the working folder
+    } else if (path.starts_with("\\\\") || !workingFolder) {
+        // A network path; or wine cannot name the working folder.
+        return std::nullopt;
     } else if (!path.empty() && path.front() == '\\') {
         full = workingFolder->substr(0, 2) + path;
     } else {

@@ -21,7 +21,7 @@ RegularFile::~RegularFile() {
         ::close(fd_);
 }
 
-std::ptrdiff_t RegularFile::read(char* buffer, std::size_t count) {
+std::ptrdiff_t RegularFile::read(char* buffer, std::size_t count) const {
     if (fd_ < 0)
         return -1;
     for (;;) {

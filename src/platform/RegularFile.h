@@ -24,7 +24,7 @@ public:
 
     // Reads on from where the last read ended: the bytes read, 0 at the end
     // of the file, -1 on an error.
-    std::ptrdiff_t read(char* buffer, std::size_t count);
+    std::ptrdiff_t read(char* buffer, std::size_t count) const;
     // Reads count bytes from offset, or fewer at the end; false on an error.
     bool readAt(std::uint64_t offset, std::string& bytes, std::size_t count) const;
 
