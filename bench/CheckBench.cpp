@@ -30,7 +30,7 @@ struct Sandbox {
         tmp.mkdir("hl/valve/maps");
         tmp.mkdir("tools");
         std::string map =
-            "{\n\"classname\" \"worldspawn\"\n\"wad\" \"\\half-life\\valve\\halflife.wad\"\n"
+            "{\n\"classname\" \"worldspawn\"\n\"wad\" \"/half-life/valve/halflife.wad\"\n"
             "\"mapversion\" \"220\"\n";
         for (std::size_t brush = 0; map.size() < 20u * 1000 * 1000; ++brush) {
             map += "{\n";

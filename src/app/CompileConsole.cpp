@@ -347,6 +347,10 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
                                   folder};
     if (stopAtFailure_->isChecked())
         args.push_back("--stop-at-first-failure");
+    if (!halfLifeFolder_.empty()) {
+        args.emplace_back("--half-life");
+        args.push_back(halfLifeFolder_);
+    }
     args.push_back(batch);
     // The runner gets a session of its own on the pseudo-terminal, and the
     // run's mark, which every process it starts carries wherever it goes:

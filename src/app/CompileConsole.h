@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/RunMarks.h"
@@ -79,6 +80,9 @@ public:
 
     void setStopAtFirstFailure(bool on);
     void setStartGameAfterSuccess(bool on);
+    // The Half-Life folder the runner hands the tools as WADROOT (see
+    // tools/BatchRunner.h); empty: none.
+    void setHalfLifeFolder(std::string folder) { halfLifeFolder_ = std::move(folder); }
 
     // True from the start until the run has ended and its output is all in.
     bool running() const { return pid_ > 0 || draining_; }
@@ -160,6 +164,7 @@ private:
     int pidFd_ = -1;        // the runner, as a process descriptor
     std::string treeMark_;  // the mark every process of the run carries
     std::string logPath_;
+    std::string halfLifeFolder_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;
     bool draining_ = false;        // the runner has exited; its output is still coming

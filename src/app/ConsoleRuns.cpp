@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/Bytes.h"
+#include "app/CheckRunner.h"
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
 #include "app/CompileQueue.h"
@@ -19,6 +20,7 @@
 #include "diag/ProblemTable.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "settings/StateFile.h"
 
 namespace vesk::app {
 
@@ -31,6 +33,11 @@ constexpr const char* kSection = "vesk";
 ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* owner,
                          QWidget* compileButton)
     : session_(session), runner_(std::move(runner)), owner_(owner) {
+    checkRunner_ = new CheckRunner(this);
+    auto* checkNow = new QAction("Check...", this);
+    checkNow->setObjectName("checkAction");
+    compileButton->addAction(checkNow);
+    connect(checkNow, &QAction::triggered, this, &ConsoleRuns::showCheckReport);
     terminal_ = new QAction("Compile in a terminal window", this);
     terminal_->setCheckable(true);
     compileButton->addAction(terminal_);
@@ -80,27 +87,60 @@ void ConsoleRuns::setCheckBeforeCompile(bool on) {
     }
 }
 
+std::optional<checks::CheckResult> ConsoleRuns::check(QWidget* over) {
+    return checkRunner_->run(checks::checkSettings(session_), sources_, over);
+}
+
 bool ConsoleRuns::preFlight() {
     if (!checkBeforeCompile())
         return true;
-    const checks::CheckResult result = checks::runChecks(checks::checkSettings(session_), sources_);
-    if (result.problems.empty())
+    const std::optional<checks::CheckResult> result = check(owner_);
+    if (!result)
+        return false;
+    if (result->problems.empty())
         return true;
-    PreFlightDialog dialog(result.problems, owner_);
+    PreFlightDialog dialog(
+        checks::dialogLines(*result), [this, &result] { showReport(*result, true); }, owner_);
     const bool compile = dialog.exec() == QDialog::Accepted;
     if (dialog.dontCheck())
         setCheckBeforeCompile(false);
+    if (report_ != nullptr && report_->isModal())
+        report_->hide();
     return compile;
 }
 
-void ConsoleRuns::showCheckReport() {
-    const checks::CheckResult result = checks::runChecks(checks::checkSettings(session_), sources_);
+void ConsoleRuns::showReport(const checks::CheckResult& result, bool overDialog) {
     if (report_ == nullptr) {
-        report_ = new CheckReportWindow(console_.get());
+        report_ = new CheckReportWindow(owner_);
         connect(report_, &CheckReportWindow::checkBeforeCompileChanged, this,
                 &ConsoleRuns::setCheckBeforeCompile);
+        connect(report_, &CheckReportWindow::useToolNames, this, &ConsoleRuns::useToolNames);
     }
-    report_->showReport(result.report, checkBeforeCompile());
+    report_->showReport(result, checkBeforeCompile(), overDialog);
+}
+
+void ConsoleRuns::showCheckReport() {
+    QWidget* over = console_ && console_->isVisible() ? console_.get() : owner_;
+    if (const std::optional<checks::CheckResult> result = check(over))
+        showReport(*result, false);
+}
+
+void ConsoleRuns::useToolNames(const core::ToolNames& names) {
+    try {
+        settings::storeToolNames(session_, names);
+    } catch (const std::exception& e) {
+        showErrorBox(owner_, e.what());
+        return;
+    }
+    showCheckReport();
+}
+
+std::string ConsoleRuns::halfLifeFolder() const {
+    const std::string program = session_.form.text(controls::edHalfLife);
+    const auto cut = program.find_last_of('/');
+    if (program.empty() || cut == std::string::npos)
+        return {};
+    return cut == 0 ? "/" : program.substr(0, cut);
 }
 
 bool ConsoleRuns::confirmStop(const std::string& question) {
@@ -129,6 +169,12 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
     auto self = std::make_shared<CompileConsole*>(nullptr);
     CompileConsole::Hooks hooks;
     hooks.runGame = [this, self] {
+        if (*self != nullptr && (*self)->model().leak() &&
+            !session_.dialogs.confirm(
+                "The compile found a leak, so the map was not compiled as it is now. Run "
+                "the game anyway?",
+                "VESK"))
+            return;
         try {
             compile::btnHalfLifeClick(session_);
         } catch (const std::exception& e) {
@@ -182,6 +228,7 @@ void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
         showErrorBox(&console, "A compile is still running. Stop it first.");
     } else {
         history_->beforeRun(batch, mapFile, log);
+        console.setHalfLifeFolder(halfLifeFolder());
         console.start(runner_, batch, folder, log, name);
     }
     console.show();

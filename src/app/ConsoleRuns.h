@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "checks/PreFlight.h"
@@ -17,6 +18,7 @@ struct Session;
 namespace vesk::app {
 
 class CheckReportWindow;
+class CheckRunner;
 class CompileConsole;
 class CompileHistory;
 class CompileQueue;
@@ -45,6 +47,8 @@ public:
     void setCheckBeforeCompile(bool on);
     // The Check action: every check, in full, in a window of its own.
     void showCheckReport();
+    // The Half-Life folder, which the runner hands the tools as WADROOT.
+    std::string halfLifeFolder() const;
     // Whether the main window may close: yes when no compile runs; during
     // one, the user is asked (when ask is set), and the run is stopped when
     // they agree.
@@ -66,6 +70,11 @@ private:
     std::string stateFile() const;
     // The check before a run; false: the user cancelled.
     bool preFlight();
+    // Runs the checks off the window's thread; none when cancelled.
+    std::optional<checks::CheckResult> check(QWidget* over);
+    void showReport(const checks::CheckResult& result, bool overDialog);
+    // "Use these names": the tool names go into the state file's keys.
+    void useToolNames(const core::ToolNames& names);
     bool confirmStop(const std::string& question);
     // A console with the program's hooks, check boxes and buttons.
     std::unique_ptr<CompileConsole> makeConsole();
@@ -85,6 +94,7 @@ private:
     CheckReportWindow* report_ = nullptr;
     CompileQueue* queue_ = nullptr;
     CompileConsole* queued_ = nullptr;  // where the batch being written goes
+    CheckRunner* checkRunner_;
 };
 
 }  // namespace vesk::app

@@ -1,14 +1,45 @@
 #include "checks/MapCheck.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <unordered_map>
 
+#include "checks/ToolTextures.h"
 #include "checks/WadReader.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCase.h"
 
 namespace vesk::checks {
 
-MapCheck checkMap(const std::string& mapFile, const WadPlaces& places, bool includeWadList) {
+namespace {
+
+// What to write in the "wad" key so that hlcsg opens path: its path as the
+// tool names it.
+std::string keyFor(const std::string& path, const ToolPlaces& tools) {
+    if (!tools.windowsBuild)
+        return path;
+    return platform::windowsPath(platform::fs::resolvedPath(path), tools.drives).value_or(path);
+}
+
+void lookForWad(WadState& wad, const WadSetup& setup) {
+    if (auto opened = toolOpensWad(wad.name, setup.tools)) {
+        wad.path = std::move(opened->path);
+        wad.rule = ruleText(opened->rule, opened->drive);
+        return;
+    }
+    if (auto found = resolveWad(wad.name, setup.loose)) {
+        wad.foundElsewhere = std::move(found->path);
+        wad.advice = keyFor(wad.foundElsewhere, setup.tools);
+    }
+}
+
+}  // namespace
+
+bool wadIncludeMatches(std::string_view include, std::string_view wadEntry) {
+    const std::string entry = platform::lowerCase(wadEntry);
+    return entry.find(platform::lowerCase(include)) != std::string::npos;
+}
+
+MapCheck checkMap(const std::string& mapFile, const WadSetup& setup) {
     MapCheck check;
     MapScan scan = readMapFile(mapFile);
     check.contents = std::move(scan.contents);
@@ -16,42 +47,67 @@ MapCheck checkMap(const std::string& mapFile, const WadPlaces& places, bool incl
     if (!check.mapError.empty())
         return check;
 
-    std::unordered_set<std::string> names;
-    std::unordered_set<std::string> read;  // each file once
-    const auto readWad = [&](WadState& wad) {
-        if (!read.insert(wad.path).second)
-            return;
-        WadDirectory directory = readWadFile(wad.path);
-        wad.error = std::move(directory.error);
-        wad.lumps = directory.names.size();
-        for (std::string& name : directory.names)
-            names.insert(std::move(name));
-    };
-    for (const std::string& name : check.contents.wads) {
-        WadState wad{name, {}, {}, {}, 0, false};
-        if (auto found = resolveWad(name, places)) {
-            wad.path = std::move(found->path);
-            wad.how = std::move(found->how);
-            readWad(wad);
+    const std::vector<std::string>& entries = check.contents.wads;
+    const std::size_t kept = std::min(entries.size(), kMaxWadEntries);
+    check.wadEntriesPastLimit = entries.size() - kept;
+    // Each texture name in small letters, and the first WAD that holds it.
+    std::unordered_map<std::string, std::size_t> holder;
+    for (std::size_t i = 0; i < kept; ++i) {
+        WadState wad;
+        wad.name = entries[i];
+        lookForWad(wad, setup);
+        if (!wad.path.empty()) {
+            WadDirectory directory = readWadFile(wad.path);
+            wad.error = std::move(directory.error);
+            wad.lumps = directory.names.size();
+            for (std::string& name : directory.names)
+                holder.emplace(std::move(name), i);
         }
         check.wads.push_back(std::move(wad));
     }
-    if (includeWadList) {
-        for (const std::string& entry : places.wadList) {
-            if (entry.empty() || read.contains(entry))
-                continue;
-            WadState wad{entry, entry, "included by the batch", {}, 0, true};
-            if (!platform::fs::fileExists(entry))
-                wad.path.clear();
-            else
-                readWad(wad);
-            check.wads.push_back(std::move(wad));
-        }
+    for (const std::string& include : setup.wadIncludes) {
+        const bool matches = std::any_of(
+            entries.begin(), entries.begin() + static_cast<long>(kept),
+            [&](const std::string& entry) { return wadIncludeMatches(include, entry); });
+        if (!include.empty() && !matches)
+            check.unmatchedIncludes.push_back(include);
     }
+
+    std::vector<TextureUse> needed;
     for (const TextureUse& texture : check.contents.textures) {
-        if (!names.contains(platform::lowerCase(texture.name)))
-            check.missing.push_back(texture);
+        if (!needsNoWad(texture.name))
+            needed.push_back(texture);
     }
+    if (check.contents.clipStandInFaces > 0) {
+        const std::string standIn(kClipStandIn);
+        auto same = std::find_if(needed.begin(), needed.end(), [&](const TextureUse& use) {
+            return platform::equalIgnoringCase(use.name, standIn);
+        });
+        if (same == needed.end())
+            needed.push_back({standIn, check.contents.clipStandInFaces});
+        else
+            same->faces += check.contents.clipStandInFaces;
+    }
+    for (const TextureUse& texture : needed) {
+        TextureState state{texture.name, texture.faces, {}};
+        if (texture.name.size() > kMaxTextureName)
+            check.tooLong.push_back(texture.name);
+        if (auto found = holder.find(platform::lowerCase(texture.name)); found != holder.end()) {
+            WadState& wad = check.wads[found->second];
+            state.wad = wad.name;
+            ++wad.texturesUsed;
+        } else {
+            check.missing.push_back(state);
+        }
+        check.textures.push_back(std::move(state));
+    }
+    const auto byFaces = [](const TextureState& a, const TextureState& b) {
+        if (a.faces != b.faces)
+            return a.faces > b.faces;
+        return platform::lowerCase(a.name) < platform::lowerCase(b.name);
+    };
+    std::stable_sort(check.textures.begin(), check.textures.end(), byFaces);
+    std::stable_sort(check.missing.begin(), check.missing.end(), byFaces);
     return check;
 }
 

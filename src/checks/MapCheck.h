@@ -5,31 +5,58 @@
 #include <vector>
 
 #include "checks/MapReader.h"
+#include "checks/ToolWads.h"
 #include "checks/WadResolve.h"
 
-// The map's needs against this machine: which of its WADs are here, and
-// which of its textures no WAD holds.
+// The map's needs against this machine, as hlcsg will meet them: which WADs it
+// opens, by which rule, and which textures are in none of them.
 namespace vesk::checks {
 
 struct WadState {
-    std::string name;   // as the map or the WAD list names it
-    std::string path;   // where it was found; empty: not found
-    std::string how;    // how it was found
-    std::string error;  // found but unreadable
+    std::string name;  // the entry as the map writes it
+    std::string path;  // the file hlcsg opens; empty: it opens none
+    std::string rule;  // the rule that opens it, in words
+    // When hlcsg opens none: the file a looser search finds (deeper path
+    // components, another letter case, the WAD list), and what to write in
+    // the map's "wad" key instead. Empty: none found.
+    std::string foundElsewhere;
+    std::string advice;
+    std::string error;  // opened but unreadable
     std::size_t lumps = 0;
-    bool fromWadList = false;  // a WAD list entry that the batch includes
+    std::size_t texturesUsed = 0;  // textures of the map taken from it
+};
+
+// A texture the tools look up, with the WAD it comes from.
+struct TextureState {
+    std::string name;
+    std::uint64_t faces = 0;
+    std::string wad;  // the entry of the first WAD that holds it; empty: none
+};
+
+struct WadSetup {
+    ToolPlaces tools;                      // where hlcsg looks
+    WadPlaces loose;                       // where VESK looks further, for advice
+    std::vector<std::string> wadIncludes;  // the CSG line's -wadinclude entries
 };
 
 struct MapCheck {
     std::string mapError;  // the map could not be read whole; nothing else is checked
     MapContents contents;
-    std::vector<WadState> wads;
-    std::vector<TextureUse> missing;  // in no WAD that was read
+    std::vector<WadState> wads;  // at most kMaxWadEntries
+    std::size_t wadEntriesPastLimit = 0;
+    // Every texture hlcsg looks up, most faces first; tool textures left out.
+    std::vector<TextureState> textures;
+    std::vector<TextureState> missing;  // those in no WAD that hlcsg opens
+    std::vector<std::string> tooLong;   // names longer than hlcsg takes
+    // -wadinclude entries that no WAD entry of the map contains.
+    std::vector<std::string> unmatchedIncludes;
 };
 
-// Reads the map and every WAD it names, resolved through places. With
-// includeWadList, the WAD list's entries are searched too: the batch hands
-// them to the CSG tool, which carries their textures into the BSP.
-MapCheck checkMap(const std::string& mapFile, const WadPlaces& places, bool includeWadList);
+// Reads the map and every WAD hlcsg will open for it.
+MapCheck checkMap(const std::string& mapFile, const WadSetup& setup);
+
+// Whether a -wadinclude entry names a WAD of the map: hlcsg takes every WAD
+// entry that contains it, letter case ignored.
+bool wadIncludeMatches(std::string_view include, std::string_view wadEntry);
 
 }  // namespace vesk::checks

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "checks/ToolTextures.h"
 #include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 
@@ -29,12 +30,6 @@ bool isNumber(std::string_view word) {
             return false;
     }
     return digit;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto* const first = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto* const last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return first < last ? std::string(first, last) : std::string{};
 }
 
 // A word quoted in a message: its first 40 bytes.
@@ -66,7 +61,7 @@ std::vector<std::string> splitWadKey(std::string_view value) {
     std::vector<std::string> entries;
     while (true) {
         const auto cut = value.find(';');
-        std::string entry = trimmed(value.substr(0, cut));
+        std::string entry(value.substr(0, cut));
         if (!entry.empty())
             entries.push_back(std::move(entry));
         if (cut == std::string_view::npos)
@@ -285,6 +280,7 @@ void MapScanner::textToken(Token kind) {
             ++contents_.entities;
             worldspawn_ = hasWad_ = false;
             wad_.clear();
+            wadConfigKey_.clear();
             state_ = State::Entity;
             return;
         case State::Entity:
@@ -292,8 +288,7 @@ void MapScanner::textToken(Token kind) {
                 key_ = text_;
                 state_ = State::Value;
             } else if (kind == Token::Open) {
-                ++contents_.brushes;
-                state_ = State::Brush;
+                openBrush();
             } else if (kind == Token::Close) {
                 endEntity();
                 state_ = State::Top;
@@ -309,6 +304,8 @@ void MapScanner::textToken(Token kind) {
             if (key_ == "wad") {
                 hasWad_ = true;
                 wad_ = text_;
+            } else if ((key_ == "wadconfig" || key_ == "wadcfgfile") && !text_.empty()) {
+                wadConfigKey_ = key_;
             }
             state_ = State::Entity;
             return;
@@ -316,7 +313,7 @@ void MapScanner::textToken(Token kind) {
             if (kind == Token::OpenParen)
                 return openFace();
             if (kind == Token::Close) {
-                state_ = State::Entity;
+                endBrush();
                 return;
             }
             if (kind == Token::Word && !number)
@@ -361,7 +358,7 @@ void MapScanner::textToken(Token kind) {
                     openFace();
             } else if (kind == Token::Close) {
                 endFace();
-                state_ = State::Entity;
+                endBrush();
             } else {
                 unexpected("texture parameters");
             }
@@ -386,6 +383,19 @@ void MapScanner::openFace() {
     state_ = State::Point;
 }
 
+void MapScanner::openBrush() {
+    ++contents_.brushes;
+    brushClipFaces_ = 0;
+    brushMixed_ = false;
+    state_ = State::Brush;
+}
+
+void MapScanner::endBrush() {
+    if (brushMixed_)
+        contents_.clipStandInFaces += brushClipFaces_;
+    state_ = State::Entity;
+}
+
 void MapScanner::endFace() {
     // Classic: offsets, rotation and scales (5 numbers). Valve 220: two axes
     // in brackets, then rotation and scales. Some editors add numbers after.
@@ -398,6 +408,10 @@ void MapScanner::endFace() {
 void MapScanner::addTexture() {
     faceLine_ = tokenLine_;
     ++contents_.faces;
+    if (isClipTexture(text_))
+        ++brushClipFaces_;
+    else if (!keepsClipBrushPure(text_))
+        brushMixed_ = true;
     std::string key = platform::lowerCase(text_);
     auto found = textures_.find(key);
     if (found == textures_.end()) {
@@ -413,6 +427,7 @@ void MapScanner::endEntity() {
     if (!worldspawn_ || contents_.hasWadKey)
         return;
     contents_.hasWadKey = hasWad_;
+    contents_.wadConfigKey = wadConfigKey_;
     contents_.wads = splitWadKey(wad_);
 }
 
@@ -436,20 +451,19 @@ MapScan scanMap(std::string_view text, MapLimits limits) {
 }
 
 MapScan readMapFile(const std::string& path, MapLimits limits) {
-    const platform::RegularFile opened(path);
-    std::FILE* const file = opened.file.get();
-    if (file == nullptr)
+    platform::RegularFile file(path);
+    if (!file.isOpen())
         return {{}, "the file cannot be opened"};
     MapScanner scanner(limits);
     std::string buffer(std::size_t{64} * 1024, '\0');
     while (!scanner.failed()) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-        scanner.feed(std::string_view(buffer.data(), got));
-        if (got < buffer.size())
+        const std::ptrdiff_t got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return {scanner.contents(), "the file cannot be read"};
+        if (got == 0)
             break;
+        scanner.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
-    if (std::ferror(file))
-        return {scanner.contents(), "the file cannot be read"};
     scanner.finish();
     return {scanner.contents(), scanner.error()};
 }

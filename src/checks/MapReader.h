@@ -21,13 +21,19 @@ struct TextureUse {
 
 struct MapContents {
     bool hasWadKey = false;         // the worldspawn has a "wad" key
-    std::vector<std::string> wads;  // its entries, in order, blanks trimmed
+    std::vector<std::string> wads;  // its entries, in order, as the tools read them
+    // A worldspawn "wadconfig" or "wadcfgfile" key: hlcsg then takes its WADs
+    // from that configuration instead of the "wad" key. Empty: none.
+    std::string wadConfigKey;
     // Every texture, sorted by name without regard to letter case; names
     // that differ only in case are one texture.
     std::vector<TextureUse> textures;
     std::uint64_t entities = 0;
     std::uint64_t brushes = 0;
     std::uint64_t faces = 0;
+    // CLIP faces on brushes that also carry other textures: hlcsg needs the
+    // SKIP texture for them (see ToolTextures.h).
+    std::uint64_t clipStandInFaces = 0;
 };
 
 // The bounds of the reader; past any of them the map is refused with a
@@ -39,8 +45,8 @@ struct MapLimits {
     std::uint64_t maxEntities = 1u << 20;
 };
 
-// The entries of a "wad" key: cut at ';', blanks around each trimmed, empty
-// entries dropped.
+// The entries of a "wad" key as hlcsg reads them: cut at ';', empty entries
+// dropped, blanks kept (the tools open " x.wad" with its blank).
 std::vector<std::string> splitWadKey(std::string_view value);
 
 // Reads a map given in pieces. After an error the rest is ignored and
@@ -73,6 +79,8 @@ private:
     void endFace();
     void addTexture();
     void openFace();
+    void openBrush();
+    void endBrush();
 
     MapLimits limits_;
     std::string error_;
@@ -88,6 +96,12 @@ private:
     bool hasWad_ = false;
     std::string wad_;
     bool worldspawnSeen_ = false;
+    std::string wadConfigKey_;
+
+    // The brush being read: its CLIP faces, and whether another texture
+    // makes it a mixed one.
+    std::uint64_t brushClipFaces_ = 0;
+    bool brushMixed_ = false;
 
     // The face being read: points and their numbers, then the axes.
     int points_ = 0;

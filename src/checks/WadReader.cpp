@@ -1,8 +1,5 @@
 #include "checks/WadReader.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 
@@ -74,21 +71,20 @@ WadDirectory parseWad(std::string_view bytes) {
 }
 
 WadDirectory readWadFile(const std::string& path) {
-    const platform::RegularFile opened(path);
-    std::FILE* const file = opened.file.get();
-    if (file == nullptr)
+    const platform::RegularFile file(path);
+    if (!file.isOpen())
         return {{}, "the file cannot be opened"};
-    const std::uint64_t fileSize = opened.size;
-    std::string header(kWadHeaderSize, '\0');
-    header.resize(std::fread(header.data(), 1, header.size(), file));
+    const std::uint64_t fileSize = file.size();
+    std::string header;
+    if (!file.readAt(0, header, kWadHeaderSize))
+        return {{}, "the file cannot be read"};
     WadHeader parsed;
     if (std::string error = parseWadHeader(header, fileSize, parsed); !error.empty())
         return {{}, error};
     // Bounded by the file's size and by kMaxWadLumps.
-    std::string directory(std::size_t{parsed.lumps} * kWadEntrySize, '\0');
-    if (std::fseek(file, static_cast<long>(parsed.directoryOffset), SEEK_SET) != 0)
+    std::string directory;
+    if (!file.readAt(parsed.directoryOffset, directory, std::size_t{parsed.lumps} * kWadEntrySize))
         return {{}, "the file cannot be read"};
-    directory.resize(std::fread(directory.data(), 1, directory.size(), file));
     return parseWadDirectory(directory, parsed, fileSize);
 }
 

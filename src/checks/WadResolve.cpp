@@ -1,8 +1,11 @@
 #include "checks/WadResolve.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
+#include "checks/ToolWads.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCase.h"
 
@@ -77,7 +80,9 @@ std::optional<std::string> findIgnoringCase(const std::string& root,
 }
 
 std::optional<ResolvedWad> resolveWad(std::string_view name, const WadPlaces& places) {
-    const std::string written(name);
+    // hlcsg reads no more of an entry than this; so neither do we, which
+    // also bounds the components tried below.
+    const std::string written(name.substr(0, std::min(name.size(), kMaxWadEntry)));
     if (written.empty())
         return std::nullopt;
     const bool windows = written.find('\\') != std::string::npos ||
@@ -94,8 +99,18 @@ std::optional<ResolvedWad> resolveWad(std::string_view name, const WadPlaces& pl
             return ResolvedWad{*path, "beside the map"};
     }
     if (!places.gameFolder.empty()) {
-        for (std::size_t keep = components.size(); keep > 0; --keep) {
-            const std::vector<std::string> tail(components.end() - static_cast<long>(keep),
+        // One listing of the Half-Life folder: only a tail whose first
+        // component is an entry of it can match, so each is tried at most
+        // once, the longest first.
+        std::unordered_set<std::string> top;
+        std::error_code error;
+        for (stdfs::directory_iterator it(places.gameFolder, error), end; !error && it != end;
+             it.increment(error))
+            top.insert(platform::lowerCase(it->path().filename().string()));
+        for (std::size_t first = 0; first < components.size(); ++first) {
+            if (!top.contains(platform::lowerCase(components[first])))
+                continue;
+            const std::vector<std::string> tail(components.begin() + static_cast<long>(first),
                                                 components.end());
             if (auto path = findIgnoringCase(places.gameFolder, tail))
                 return ResolvedWad{*path, "in the Half-Life folder"};

@@ -53,11 +53,44 @@ bool isControl(char c) {
     return c == '\n' || c == '\r' || c == '\b' || c == '\x1b';
 }
 
+// Takes a progress counter off the front of a line: "1234 / 1742", and the
+// estimate some tools print after it ("  (50%: est. time to completion
+// <1 sec)   "), as the tools print them before a message on the same line.
+std::string_view withoutCounter(std::string_view line) {
+    const auto skip = [&line](auto&& isPart) {
+        while (!line.empty() && isPart(line.front()))
+            line.remove_prefix(1);
+    };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const std::string_view whole = line;
+    if (line.empty() || !isDigit(line.front()))
+        return whole;
+    skip(isDigit);
+    skip(blank);
+    if (line.empty() || line.front() != '/')
+        return whole;
+    line.remove_prefix(1);
+    skip(blank);
+    if (line.empty() || !isDigit(line.front()))
+        return whole;
+    skip(isDigit);
+    skip(blank);
+    if (!line.empty() && line.front() == '(') {
+        const auto close = line.find(')');
+        if (close == std::string_view::npos)
+            return whole;
+        line.remove_prefix(close + 1);
+        skip(blank);
+    }
+    return line;
+}
+
 }  // namespace
 
 LineKind lineKind(std::string_view line) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '*'))
         line.remove_prefix(1);
+    line = withoutCounter(line);
     if (startsWithNoCase(line, "warning:"))
         return LineKind::Warning;
     if (startsWithNoCase(line, "error:"))

@@ -11,7 +11,8 @@ namespace vesk::console {
 enum class LineKind { Plain, Warning, Error };
 
 // "Warning: ..." and "Error: ..." (any case, after leading blanks or
-// asterisks) are warnings and errors.
+// asterisks, or after a progress counter that the tools print on the same
+// line: "1234 / 1742Warning: ...") are warnings and errors.
 LineKind lineKind(std::string_view line);
 
 // The progress a line shows, 0 to 100: the last percentage ("40%"), or the

@@ -178,17 +178,12 @@ BspRead parseBsp(std::string_view bytes) {
 
 BspRead readBspFile(const std::string& path) {
     const platform::RegularFile opened(path);
-    std::FILE* const file = opened.file.get();
-    if (file == nullptr)
+    if (!opened.isOpen())
         return {{}, "the file cannot be opened"};
-    const BspSource source = [file](std::uint64_t offset, std::size_t size, std::string& out) {
-        if (::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
-            return false;
-        out.resize(size);
-        out.resize(std::fread(out.data(), 1, size, file));
-        return out.size() == size;
+    const BspSource source = [&opened](std::uint64_t offset, std::size_t size, std::string& out) {
+        return opened.readAt(offset, out, size) && out.size() == size;
     };
-    return readBsp(source, opened.size);
+    return readBsp(source, opened.size());
 }
 
 }  // namespace vesk::diag

@@ -140,16 +140,17 @@ std::string placeText(std::size_t entity, std::size_t brush) {
 
 std::string readAll(const std::string& path, std::string& error) {
     const platform::RegularFile opened(path);
-    if (!opened.file) {
+    if (!opened.isOpen()) {
         error = "cannot open " + path;
         return {};
     }
-    if (opened.size > (std::uint64_t{1} << 30)) {
+    if (opened.size() > (std::uint64_t{1} << 30)) {
         error = path + " is larger than 1 GB";
         return {};
     }
-    std::string text(static_cast<std::size_t>(opened.size), '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), opened.file.get()));
+    std::string text;
+    if (!opened.readAt(0, text, static_cast<std::size_t>(opened.size())))
+        error = "cannot read " + path;
     return text;
 }
 

@@ -403,16 +403,16 @@ ProblemTable loadProblemTables(const std::vector<std::string>& paths,
     ProblemTable table;
     for (const std::string& path : paths) {
         const platform::RegularFile opened(path);
-        if (!opened.file)
+        if (!opened.isOpen())
             continue;
-        if (opened.size > kMaxProblemTable) {
+        if (opened.size() > kMaxProblemTable) {
             if (errors != nullptr)
                 errors->push_back(path + ": larger than " + std::to_string(kMaxProblemTable) +
                                   " bytes, not read");
             continue;
         }
-        std::string text(static_cast<std::size_t>(opened.size), '\0');
-        text.resize(std::fread(text.data(), 1, text.size(), opened.file.get()));
+        std::string text;
+        opened.readAt(0, text, static_cast<std::size_t>(opened.size()));
         std::vector<std::string> fileErrors;
         table.merge(ProblemTable::parse(text, &fileErrors));
         if (errors != nullptr) {

@@ -215,18 +215,6 @@ off_t copyContents(int in, int out, off_t size, bool keepHoles) {
     return length;
 }
 
-// Opens a file to read it without blocking on a FIFO or a device: only a
-// regular file is accepted. O_NONBLOCK does not change how a regular file is
-// read, so it stays set.
-int openRegularForReading(const std::string& path, struct stat& st) {
-    Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    const int result = fd.get();
-    fd.release();
-    return result;
-}
-
 // The file a path finally names: symbolic links are followed, a relative link
 // read against the folder of the link, so that a write through a link reaches
 // its target even when the target does not exist yet. None for a loop.
@@ -372,6 +360,18 @@ bool writeAll(int fd, std::string_view bytes) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Opens a file to read it without blocking on a FIFO or a device: only a
+// regular file is accepted. O_NONBLOCK does not change how a regular file is
+// read, so it stays set.
+int openRegularForReading(const std::string& path, struct stat& st) {
+    Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int result = fd.get();
+    fd.release();
+    return result;
 }
 
 bool fileExists(const std::string& path) {

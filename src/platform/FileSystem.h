@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // Our stand-in for the operating system's file functions. Paths are native
 // 8-bit texts, kept as they are. Nothing here throws: each function says
 // whether it worked, and callers decide what the user is told.
@@ -78,6 +80,11 @@ using PieceWriter = std::function<bool(std::string_view)>;
 // and every write succeed; otherwise it stays as it was.
 bool writeFileAtomicFrom(const std::string& path,
                          const std::function<bool(const PieceWriter&)>& produce);
+
+// Opens a regular file for reading without ever blocking: a FIFO, a device or
+// a folder is refused at once. The descriptor (close-on-exec) and its stat,
+// or -1. Every reader of a file that a user names opens it through this.
+int openRegularForReading(const std::string& path, struct stat& st);
 
 // Writes a whole file atomically: a temporary file in the target's folder,
 // synced, then renamed over the target, and the folder synced. A symbolic link

@@ -1,31 +1,36 @@
 #pragma once
 
-#include <sys/stat.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
+// A regular file open for reading, closed when it goes. Opening never blocks:
+// a FIFO, a device or a folder is refused at once, as by
+// fs::openRegularForReading().
 namespace vesk::platform {
 
-// A regular file open for reading, closed when it goes.
-struct RegularFile {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file;
-    std::uint64_t size = 0;
+class RegularFile {
+public:
+    explicit RegularFile(const std::string& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    RegularFile(RegularFile&&) = delete;
+    RegularFile& operator=(RegularFile&&) = delete;
 
-    // Opens path; file is empty when it cannot be opened or is no regular
-    // file (a folder, a device, a pipe that would never end).
-    explicit RegularFile(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {
-        struct stat info {};
-        if (file && (::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)))
-            file.reset();
-        else if (file)
-            size = static_cast<std::uint64_t>(info.st_size);
-    }
+    bool isOpen() const { return fd_ >= 0; }
+    // The size the file had when it was opened.
+    std::uint64_t size() const { return size_; }
+
+    // Reads on from where the last read ended: the bytes read, 0 at the end
+    // of the file, -1 on an error.
+    std::ptrdiff_t read(char* buffer, std::size_t count) const;
+    // Reads count bytes from offset, or fewer at the end; false on an error.
+    bool readAt(std::uint64_t offset, std::string& bytes, std::size_t count) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace vesk::platform

@@ -145,20 +145,16 @@ WineDrives readWineDrives(const std::string& prefix) {
     return result;
 }
 
-std::string windowsArgument(const std::string& argument, const WineDrives& drives) {
-    if (argument.empty() || argument.front() != '/')
-        return argument;
-    // "/Y" or "/?" is a switch, not a path: the first folder must exist.
-    const size_t firstEnd = std::min(argument.find('/', 1), argument.size());
-    if (firstEnd > 1 && !fs::dirExists(argument.substr(0, firstEnd)))
-        return argument;
+std::optional<std::string> windowsPath(const std::string& path, const WineDrives& drives) {
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
     const std::pair<char, std::string>* best = nullptr;
     size_t bestLength = 0;
     for (const auto& drive : drives.drives) {
         const std::string& root = drive.second;
         const bool parent =
-            root == "/" || (argument.starts_with(root) &&
-                            (argument.size() == root.size() || argument[root.size()] == '/'));
+            root == "/" ||
+            (path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/'));
         const size_t length = root == "/" ? 0 : root.size();
         if (parent && (best == nullptr || length > bestLength)) {
             best = &drive;
@@ -166,12 +162,26 @@ std::string windowsArgument(const std::string& argument, const WineDrives& drive
         }
     }
     if (best == nullptr)
-        return argument;
-    std::string rest = argument.substr(bestLength);
+        return std::nullopt;
+    std::string rest = path.substr(bestLength);
     std::replace(rest.begin(), rest.end(), '/', '\\');
     if (rest.empty() || rest.front() != '\\')
         rest.insert(rest.begin(), '\\');
     return std::string{best->first} + ':' + rest;
+}
+
+std::string noWineDriveMessage(const std::string& folder) {
+    return folder + " is on no wine drive";
+}
+
+std::string windowsArgument(const std::string& argument, const WineDrives& drives) {
+    if (argument.empty() || argument.front() != '/')
+        return argument;
+    // "/Y" or "/?" is a switch, not a path: the first folder must exist.
+    const size_t firstEnd = std::min(argument.find('/', 1), argument.size());
+    if (firstEnd > 1 && !fs::dirExists(argument.substr(0, firstEnd)))
+        return argument;
+    return windowsPath(argument, drives).value_or(argument);
 }
 
 std::optional<std::uint32_t> wineExceptionCode(std::string_view line) {

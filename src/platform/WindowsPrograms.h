@@ -58,6 +58,14 @@ WineDrives readWineDrives(const std::string& prefix);
 // ("/tmp/maps/box" -> "Z:\tmp\maps\box"). Others stay as they are.
 std::string windowsArgument(const std::string& argument, const WineDrives& drives);
 
+// An absolute path on the drive whose folder is its longest parent, with
+// backslashes ("/tmp/maps" -> "Z:\tmp\maps"); none when no drive holds it.
+std::optional<std::string> windowsPath(const std::string& path, const WineDrives& drives);
+
+// What a Windows program is told when a folder it needs is on no drive of
+// the wine prefix: "<folder> is on no wine drive".
+std::string noWineDriveMessage(const std::string& folder);
+
 // What wine says when a Windows program dies of an exception: the line
 // "wine: Unhandled <what> at address ...". The exception code for that line,
 // or nothing when the line is no such report.

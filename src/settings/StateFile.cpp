@@ -17,9 +17,13 @@ platform::IniFile stateFile(const core::Session& s) {
     return platform::IniFile{s.programDir + "vesk.ini", platform::IniFile::Writes::Deferred};
 }
 
+std::string_view toolSection(const core::Session& s) {
+    return s.form.checked(controls::btnZHLT) ? "ztools" : "tools";
+}
+
 // The set follows btnZHLT; a missing key keeps the name in use.
 void chooseToolNames(core::Session& s, platform::IniFile& ini) {
-    const std::string_view section = s.form.checked(controls::btnZHLT) ? "ztools" : "tools";
+    const std::string_view section = toolSection(s);
     for (size_t i = 0; i < kToolNameKeys.size(); ++i)
         s.toolNames[i] = ini.readString(section, kToolNameKeys[i], s.toolNames[i]);
 }
@@ -38,6 +42,14 @@ void readStateFile(core::Session& s, const RowChanged& changed) {
     loadRows(s, ini, ParameterSchema().size(), changed);
     chooseToolNames(s, ini);
     LoadWadList(s);
+}
+
+void storeToolNames(core::Session& s, const core::ToolNames& names) {
+    auto ini = stateFile(s);
+    for (size_t i = 0; i < kToolNameKeys.size(); ++i)
+        ini.writeString(toolSection(s), kToolNameKeys[i], names[i]);
+    ini.flush();
+    s.toolNames = names;
 }
 
 }  // namespace vesk::settings

@@ -18,4 +18,9 @@ void SaveStateFile(core::Session& s);
 // handlers::LoadStateFile.
 void readStateFile(core::Session& s, const RowChanged& changed);
 
+// Stores tool names in the keys of the set btnZHLT selects ([ztools] or
+// [tools]: qcsgName, qbsp2Name, visName, qradName) and uses them from now on.
+// Throws platform::Error when the state file cannot be written.
+void storeToolNames(core::Session& s, const core::ToolNames& names);
+
 }  // namespace vesk::settings

@@ -273,6 +273,44 @@ void BatchRunner::copy(std::string_view rest, std::string_view line) {
     record(line, failed);
 }
 
+std::string wadRootSetting(const std::string& halfLifeFolder, const char* userWadRoot,
+                           const platform::WineDrives* drives) {
+    if (halfLifeFolder.empty() || userWadRoot != nullptr)
+        return {};
+    if (drives == nullptr)
+        return "WADROOT=" + halfLifeFolder;
+    const std::string real = platform::fs::resolvedPath(halfLifeFolder);
+    const auto windows = platform::windowsPath(real.empty() ? halfLifeFolder : real, *drives);
+    return windows ? "WADROOT=" + *windows : std::string{};
+}
+
+// Tells of each folder a Windows program is given that wine cannot name: the
+// program would get it as a Unix path, which it cannot open.
+void BatchRunner::reportFoldersOffDrives(const std::vector<std::string>& words,
+                                         const platform::WineDrives& drives) {
+    std::vector<std::string> folders{folder_};
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const size_t cut = word.find_last_of('/');
+        if (!word.starts_with('/') || cut == std::string::npos)
+            continue;
+        const std::string parent = cut == 0 ? "/" : word.substr(0, cut);
+        if (platform::fs::dirExists(parent))
+            folders.push_back(parent);
+    }
+    if (!halfLifeFolder().empty() && std::getenv("WADROOT") == nullptr)
+        folders.push_back(halfLifeFolder());
+    std::vector<std::string> told;
+    for (const std::string& folder : folders) {
+        const std::string real = platform::fs::resolvedPath(folder);
+        if (platform::windowsPath(real.empty() ? folder : real, drives) ||
+            std::find(told.begin(), told.end(), folder) != told.end())
+            continue;
+        out_ << platform::noWineDriveMessage(folder) << '\n';
+        told.push_back(folder);
+    }
+}
+
 void BatchRunner::runProgram(std::string_view line) {
     std::vector<std::string> words = splitBatchWords(line);
     const platform::BatchProgramLookup lookup =
@@ -305,9 +343,16 @@ void BatchRunner::runProgram(std::string_view line) {
                 child.environment.emplace_back(setting);
         }
         const platform::WineDrives drives = platform::readWineDrives(platform::winePrefix());
+        reportFoldersOffDrives(words, drives);
         for (size_t i = 1; i < words.size(); ++i)
             words[i] = platform::windowsArgument(words[i], drives);
         words.insert(words.begin(), found->wine);
+        if (std::string root = wadRootSetting(halfLifeFolder(), std::getenv("WADROOT"), &drives);
+            !root.empty())
+            child.environment.push_back(std::move(root));
+    } else if (std::string root = wadRootSetting(halfLifeFolder(), std::getenv("WADROOT"), nullptr);
+               !root.empty()) {
+        child.environment.push_back(std::move(root));
     }
     out_.flush();  // our text comes before the program's own output
     std::string error;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/Steps.h"
+#include "platform/WindowsPrograms.h"
 #include "tools/ChildProcess.h"
 #include "tools/StepEvents.h"
 
@@ -19,7 +20,18 @@ struct BatchOptions {
     // A failed step or a leak skips every step after it. Off, the run goes
     // on as the Windows command interpreter does.
     bool stopAtFirstFailure = false;
+    // The Half-Life folder. When it is set and WADROOT is not, each program
+    // gets WADROOT set to it (for a Windows program, as its wine drive path),
+    // so that the compile tools find a map's WADs by their last folder and
+    // name, as hlcsg does with WADROOT. The batch itself is not changed.
+    std::string halfLifeFolder;
 };
+
+// The WADROOT entry ("WADROOT=...") that a program of the run gets, or empty
+// when it gets none: the user's own WADROOT always stays. drives: the wine
+// prefix's drives for a Windows program, none for a native one.
+std::string wadRootSetting(const std::string& halfLifeFolder, const char* userWadRoot,
+                           const platform::WineDrives* drives);
 
 // Runs a batch line by line the way the Windows command interpreter does, for
 // the lines a compile batch holds and those people commonly write by hand:
@@ -74,6 +86,9 @@ private:
     void exitBatch(std::string_view rest, std::string_view line);
     void copy(std::string_view rest, std::string_view line);
     void runProgram(std::string_view line);
+    void reportFoldersOffDrives(const std::vector<std::string>& words,
+                                const platform::WineDrives& drives);
+    const std::string& halfLifeFolder() const { return options_.halfLifeFolder; }
     void waitForEnter(std::string_view prompt);
     void printSummary();
     void printLimits();

@@ -1,8 +1,11 @@
 // vesk-batch: runs a batch file the way the Windows command interpreter does.
-// Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file
+// Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure]
+//                   [--half-life folder] file
 // --events (or VESK_EVENT_FD) names a descriptor the run reports its steps
 // on, for a window that shows the run; --stop-at-first-failure (or
-// VESK_STOP_AT_FIRST_FAILURE=1) skips every step after a failure or a leak.
+// VESK_STOP_AT_FIRST_FAILURE=1) skips every step after a failure or a leak;
+// --half-life (or VESK_HALF_LIFE) names the Half-Life folder, which the
+// tools then get as WADROOT unless WADROOT is set already.
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -26,7 +29,8 @@ namespace {
 #endif
 
 constexpr const char* kUsage =
-    "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] file\n";
+    "Usage: vesk-batch [-C folder] [--events fd] [--stop-at-first-failure] [--half-life folder] "
+    "file\n";
 
 int usage() {
     std::cerr << kUsage << "Try 'vesk-batch --help' for more information.\n";
@@ -40,6 +44,7 @@ int help() {
                  "  -C folder                run in folder instead of the current one\n"
                  "  --events fd              report each step's start and end on descriptor fd\n"
                  "  --stop-at-first-failure  skip every step after a failure or a leak\n"
+                 "  --half-life folder       set WADROOT to folder for the tools, unless it is set\n"
                  "  -h, --help               print this help and exit\n"
                  "      --version            print the version and exit\n";
     return 0;
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
     const char* events = std::getenv("VESK_EVENT_FD");
     const char* stopEnv = std::getenv("VESK_STOP_AT_FIRST_FAILURE");
     bool stopAtFirstFailure = stopEnv != nullptr && std::string{stopEnv} == "1";
+    const char* halfLifeEnv = std::getenv("VESK_HALF_LIFE");
+    std::string halfLife = halfLifeEnv == nullptr ? "" : halfLifeEnv;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -98,9 +105,11 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         } else if (arg == "--events" && i + 1 < argc) {
             events = argv[++i];
+        } else if (arg == "--half-life" && i + 1 < argc) {
+            halfLife = argv[++i];
         } else if (arg == "--stop-at-first-failure") {
             stopAtFirstFailure = true;
-        } else if (file.empty() && arg != "-C" && arg != "--events") {
+        } else if (file.empty() && arg != "-C" && arg != "--events" && arg != "--half-life") {
             file = arg;
         } else {
             return usage();
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
     if (eventFd >= 0)
         ::fcntl(eventFd, F_SETFD, FD_CLOEXEC);
     ::unsetenv("VESK_EVENT_FD");  // not for the tools
+    ::unsetenv("VESK_HALF_LIFE");
 
     if (char* real = ::realpath(folder.c_str(), nullptr); real != nullptr) {
         folder = real;
@@ -147,6 +157,7 @@ int main(int argc, char** argv) {
     if (eventFd >= 0)
         options.events = markedEvents(eventFd);
     options.stopAtFirstFailure = stopAtFirstFailure;
+    options.halfLifeFolder = halfLife;
     vesk::tools::BatchRunner runner(folder, vesk::platform::searchPathFromEnvironment(), std::cout,
                                     std::cin, interactive, std::move(options));
     const int code = runner.run(*text);

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <functional>
 
@@ -52,18 +55,40 @@ protected:
     }
 
     // Presses COMPILE; answer gets the dialog when one is shown, and must
-    // close it.
+    // close it. The checks run on a worker while "Checking..." shows, so the
+    // dialog is looked for until the click is over.
     bool compile(const std::function<void(app::PreFlightDialog*)>& answer) {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<app::PreFlightDialog*>(QApplication::activeModalWidget());
-            shown = dialog != nullptr;
-            if (dialog != nullptr)
-                answer(dialog);
+            if (dialog == nullptr || shown)
+                return;
+            shown = true;
+            answer(dialog);
         });
+        look.start(1);
         qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+        look.stop();
         QApplication::processEvents();
         return shown;
+    }
+
+    app::CheckReportWindow* report() const { return window->findChild<app::CheckReportWindow*>(); }
+    // The cells of a tab of the report, row by row, cells joined by '|'.
+    static std::string tab(app::CheckReportWindow* report, const QString& title) {
+        for (auto* table : report->findChildren<QTableWidget*>()) {
+            if (table->accessibleName() != title)
+                continue;
+            std::string text;
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column)
+                    text += table->item(row, column)->text().toStdString() + "|";
+                text += "\n";
+            }
+            return text;
+        }
+        return "no tab " + title.toStdString();
     }
 
     app::CompileConsole* console() const { return window->consoleRuns()->console(); }
@@ -109,8 +134,9 @@ TEST_F(PreFlightAtCompile, CancelListsTheProblemsAndRunsNothing) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(problems.toStdString(),
               "A tool problem.\n"
-              "WAD not found: \\half-life\\valve\\gone.wad\n"
-              "Texture BRICK is in no WAD (1 face).");
+              "hlcsg cannot open the WAD \\half-life\\valve\\gone.wad.\n"
+              "Texture BRICK is in no WAD that hlcsg opens (1 face).\n"
+              "1 texture on 1 face in no WAD that hlcsg opens.");
     EXPECT_EQ(defaultButton.toStdString(), "Compile anyway");
     // The batch is written as always, and not run.
     EXPECT_EQ(tmp.read("tools/vesk.bat"), window->text(controls::memoBAT));
@@ -139,14 +165,20 @@ TEST_F(PreFlightAtCompile, CompileAnywayRunsAndDontCheckIsRememberedUntilTurnedB
     ASSERT_TRUE(runFinished());
     EXPECT_EQ(stubCalls(tools).size(), 8u);
 
-    // The Check action shows the full report; its box turns the check back on.
+    // The Check action shows the full report, a table per kind; its box
+    // turns the check back on.
     buttonNamed(console(), "Check")->click();
-    auto* report = console()->findChild<app::CheckReportWindow*>();
+    auto* report = this->report();
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isVisible());
-    const std::string text = report->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
-    EXPECT_NE(text.find("\\half-life\\valve\\gone.wad: not found"), std::string::npos) << text;
-    EXPECT_NE(text.find("  BRICK (1 face)"), std::string::npos) << text;
+    EXPECT_FALSE(report->isModal());
+    EXPECT_EQ(tab(report, "WADs"), "\\half-life\\valve\\gone.wad|not found|none||\n");
+    EXPECT_EQ(tab(report, "Textures"), "BRICK|1|in none of the 0 WADs hlcsg opens|\n");
+    buttonNamed(report, "Copy as text")->click();
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_NE(copied.find("WADs\n  \\half-life\\valve\\gone.wad: not found, none\n"),
+              std::string::npos)
+        << copied;
     auto* again = qobject_cast<QCheckBox*>(buttonNamed(report, "Check before compiling"));
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->isChecked());
@@ -167,6 +199,59 @@ TEST_F(PreFlightAtCompile, TheToolsTheWindowCannotFindAreListed) {
     const std::string missing = "VIS: cannot find the program vis.exe in " + tools + " or on PATH";
     EXPECT_EQ(problems.toStdString().find(missing), 0u) << problems.toStdString();
     EXPECT_TRUE(stubCalls(tools).empty());
+}
+
+// "Show the full report..." opens the report over the dialog, which stays
+// for the choice; "Check..." on COMPILE's menu opens it from the main window.
+TEST_F(PreFlightAtCompile, TheFullReportIsReachableFromTheDialogAndTheCompileMenu) {
+    bool reportShown = false;
+    bool dialogStayed = false;
+    ASSERT_TRUE(compile([&](app::PreFlightDialog* dialog) {
+        buttonNamed(dialog, "Show the full report...")->click();
+        reportShown = report() != nullptr && report()->isVisible() && report()->isModal();
+        dialogStayed = dialog->isVisible();
+        report()->close();
+        buttonNamed(dialog, "Cancel")->click();
+    }));
+    EXPECT_TRUE(reportShown);
+    EXPECT_TRUE(dialogStayed);
+    EXPECT_TRUE(stubCalls(tools).empty());
+
+    QAction* check = nullptr;
+    for (QAction* action : window->control(controls::btnCompile)->actions()) {
+        if (action->text() == "Check...")
+            check = action;
+    }
+    ASSERT_NE(check, nullptr);
+    check->trigger();
+    ASSERT_NE(report(), nullptr);
+    EXPECT_TRUE(report()->isVisible());
+    EXPECT_FALSE(report()->isModal());
+    EXPECT_NE(tab(report(), "Folders").find("Tools folder|" + tools + "|writable|"),
+              std::string::npos);
+}
+
+// A tools folder that holds the tools under SDHLT's names, not the batch's:
+// the report offers "Use these names", which stores them for the batch.
+TEST_F(PreFlightAtCompile, UseTheseNamesStoresTheNamesTheToolsFolderHolds) {
+    for (const char* tool : {"qcsg", "qbsp2", "vis", "qrad"})
+        ASSERT_EQ(::unlink((tools + "/" + tool).c_str()), 0);
+    for (const char* tool : {"hlcsg", "hlbsp", "hlvis", "hlrad"})
+        installStubTool(tools, tool);
+    window->consoleRuns()->showCheckReport();
+    ASSERT_NE(report(), nullptr);
+    EXPECT_NE(tab(report(), "Tools").find("holds hlcsg, hlbsp, hlvis and hlrad"), std::string::npos)
+        << tab(report(), "Tools");
+    QAbstractButton* use = buttonNamed(report(), "Use these names");
+    ASSERT_NE(use, nullptr);
+    ASSERT_TRUE(use->isVisible());
+    use->click();
+    EXPECT_NE(tmp.read("program/vesk.ini").find("[tools]\r\nqcsgName=hlcsg\r\n"), std::string::npos)
+        << tmp.read("program/vesk.ini");
+    EXPECT_FALSE(buttonNamed(report(), "Use these names")->isVisible());
+    QApplication::processEvents();
+    ASSERT_TRUE(compile([](app::PreFlightDialog* dialog) { dialog->reject(); }));
+    EXPECT_NE(tmp.read("tools/vesk.bat").find("hlcsg "), std::string::npos);
 }
 
 }  // namespace

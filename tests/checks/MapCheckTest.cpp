@@ -8,7 +8,6 @@ namespace vesk::test {
 namespace {
 
 using namespace checks;
-using Uses = std::vector<TextureUse>;
 
 std::string brush(const std::vector<std::string>& textures) {
     std::string text = "{\n";
@@ -27,6 +26,7 @@ std::string map(const std::string& wadKey, const std::vector<std::string>& textu
 class MapCheckTest : public ::testing::Test {
 protected:
     MapCheckTest() {
+        tmp.mkdir("tools");
         tmp.write("Half-Life/hl_linux", "");
         tmp.write("Half-Life/VALVE/Halflife.wad", wadBytes({"BRICK", "SKY", "{BLUE"}));
         tmp.write("maps/textures/Mine.wad", wadBytes({"MINE1"}));
@@ -37,29 +37,46 @@ protected:
         places.wadList = {tmp / "list/xeno.wad", tmp / "list/extra.wad"};
     }
 
-    MapCheck check(const std::string& text, bool includeWadList = false) {
+    MapCheck check(const std::string& text, std::vector<std::string> includes = {}) {
         tmp.write("maps/castle.map", text);
-        return checkMap(tmp / "maps/castle.map", places, includeWadList);
+        WadSetup setup;
+        setup.tools.workingFolder = tmp / "tools";
+        setup.loose = places;
+        setup.wadIncludes = std::move(includes);
+        return checkMap(tmp / "maps/castle.map", setup);
     }
 
     TempDir tmp;
     WadPlaces places;
 };
 
-TEST_F(MapCheckTest, ResolvesEachWadAndFindsTheTexturesInNoWad) {
-    const MapCheck result =
-        check(map(R"(\Sierra\half-life\valve\halflife.wad;textures\mine.wad;c:\hl\gone.wad)",
-                  {"brick", "Sky", "{blue", "MINE1", "nowhere", "NOWHERE", "lost"}));
+// hlcsg opens neither Windows keys nor keys relative to the map natively;
+// the looser search still finds the files, to say what to write instead.
+TEST_F(MapCheckTest, AWadOnlyTheLooserSearchFindsIsAProblemWithAdvice) {
+    tmp.write("tools/here.wad", wadBytes({"HERE1"}));
+    const MapCheck result = check(
+        map(R"(\Sierra\half-life\valve\halflife.wad;textures\mine.wad;c:\hl\gone.wad;here.wad)",
+            {"brick", "MINE1", "here1", "Here1", "lost", "NULL", "CLIP"}));
     ASSERT_EQ(result.mapError, "");
-    ASSERT_EQ(result.wads.size(), 3u);
-    EXPECT_EQ(result.wads[0].path, tmp / "Half-Life/VALVE/Halflife.wad");
-    EXPECT_EQ(result.wads[0].how, "in the Half-Life folder");
-    EXPECT_EQ(result.wads[0].lumps, 3u);
-    EXPECT_EQ(result.wads[1].path, tmp / "maps/textures/Mine.wad");
-    EXPECT_EQ(result.wads[1].how, "beside the map");
-    EXPECT_EQ(result.wads[2].name, "c:\\hl\\gone.wad");
-    EXPECT_EQ(result.wads[2].path, "");
-    EXPECT_EQ(result.missing, (Uses{{"lost", 1}, {"nowhere", 2}}));
+    ASSERT_EQ(result.wads.size(), 4u);
+    EXPECT_EQ(result.wads[0].path, "");
+    EXPECT_EQ(result.wads[0].foundElsewhere, tmp / "Half-Life/VALVE/Halflife.wad");
+    EXPECT_EQ(result.wads[0].advice, tmp / "Half-Life/VALVE/Halflife.wad");
+    EXPECT_EQ(result.wads[1].path, "");
+    EXPECT_EQ(result.wads[1].foundElsewhere, tmp / "maps/textures/Mine.wad");
+    EXPECT_EQ(result.wads[2].foundElsewhere, "");
+    EXPECT_EQ(result.wads[3].path, tmp / "tools/here.wad");
+    EXPECT_EQ(result.wads[3].rule, "as written");
+    EXPECT_EQ(result.wads[3].texturesUsed, 1u);
+    // Tool textures are never looked up; CLIP beside other textures needs
+    // SKIP. Most faces first.
+    ASSERT_EQ(result.missing.size(), 4u);
+    EXPECT_EQ(result.missing[0].name, "brick");
+    EXPECT_EQ(result.missing[3].name, "SKIP");
+    EXPECT_EQ(result.textures.size(), 5u);
+    EXPECT_EQ(result.textures[0].name, "here1");
+    EXPECT_EQ(result.textures[0].faces, 2u);
+    EXPECT_EQ(result.textures[0].wad, "here.wad");
 }
 
 // The order: as written, beside the map, under the Half-Life folder, the WAD
@@ -88,29 +105,47 @@ TEST_F(MapCheckTest, TriesThePlacesInOrder) {
     EXPECT_FALSE(resolveWad("\\half-life\\valve\\halflife.wad", places));
 }
 
-// The batch hands the WAD list to the CSG tool only with WAD inclusion on;
-// then its textures reach the BSP and count as found.
-TEST_F(MapCheckTest, TheWadListCountsOnlyWhenTheBatchIncludesIt) {
-    const std::string text = map("\\valve\\halflife.wad", {"BRICK", "XENO1", "EXTRA1"});
-    EXPECT_EQ(check(text, false).missing, (Uses{{"EXTRA1", 1}, {"XENO1", 1}}));
-    const MapCheck included = check(text, true);
-    EXPECT_TRUE(included.missing.empty());
-    ASSERT_EQ(included.wads.size(), 3u);
-    EXPECT_TRUE(included.wads[1].fromWadList);
-    places.wadList.push_back(tmp / "list/gone.wad");
-    const MapCheck withGone = check(text, true);
-    ASSERT_EQ(withGone.wads.size(), 4u);
-    EXPECT_EQ(withGone.wads[3].path, "");
+// -wadinclude only embeds textures of WADs that the map names: the WAD list
+// is never a source of textures, and an entry that names no WAD of the map
+// is reported.
+TEST_F(MapCheckTest, TheWadListIsNoSourceOfTextures) {
+    tmp.write("tools/valve/halflife.wad", wadBytes({"BRICK"}));
+    const std::string text = map("valve/halflife.wad", {"BRICK", "XENO1"});
+    const MapCheck result = check(text, {tmp / "list/xeno.wad", "HALFLIFE.WAD", "valve/half"});
+    ASSERT_EQ(result.missing.size(), 1u);
+    EXPECT_EQ(result.missing[0].name, "XENO1");
+    EXPECT_EQ(result.unmatchedIncludes, std::vector<std::string>{tmp / "list/xeno.wad"});
+    EXPECT_TRUE(wadIncludeMatches("Valve\\HalfLife", R"(c:\sierra\valve\halflife.wad)"));
+    EXPECT_FALSE(wadIncludeMatches("/home/me/halflife.wad", R"(\valve\halflife.wad)"));
+}
+
+// hlcsg reads 259 bytes of an entry at most, so a key of thousands of
+// components is cut there and the looser search tries no more than that.
+TEST_F(MapCheckTest, AHugeEntryIsCutWhereTheToolCutsIt) {
+    std::string deep;
+    for (int i = 0; i < 30000; ++i)
+        deep += "c\\";
+    const std::vector<std::string> cases = {deep + "valve\\halflife.wad",
+                                            std::string(250, 'c') + "\\valve\\halflife.wad"};
+    for (const std::string& entry : cases) {
+        const MapCheck result = check(map(entry, {"BRICK"}));
+        ASSERT_EQ(result.wads.size(), 1u);
+        EXPECT_EQ(result.wads[0].foundElsewhere, "");
+    }
+    std::string shortEnough = std::string(200, 'c') + "\\valve\\halflife.wad";
+    EXPECT_EQ(check(map(shortEnough, {"BRICK"})).wads[0].foundElsewhere,
+              tmp / "Half-Life/VALVE/Halflife.wad");
 }
 
 TEST_F(MapCheckTest, ATruncatedWadIsReportedAndItsTexturesAreMissing) {
     const std::string whole = wadBytes({"CUT1"});
     tmp.write("maps/cut.wad", whole.substr(0, whole.size() - 1));
-    const MapCheck result = check(map("cut.wad", {"CUT1"}));
+    const MapCheck result = check(map("../maps/cut.wad", {"CUT1"}));
     ASSERT_EQ(result.wads.size(), 1u);
-    EXPECT_EQ(result.wads[0].path, tmp / "maps/cut.wad");
+    EXPECT_EQ(result.wads[0].path, tmp / "tools/../maps/cut.wad");
     EXPECT_EQ(result.wads[0].error.substr(0, 10), "truncated:");
-    EXPECT_EQ(result.missing, (Uses{{"CUT1", 1}}));
+    ASSERT_EQ(result.missing.size(), 1u);
+    EXPECT_EQ(result.missing[0].name, "CUT1");
 }
 
 TEST_F(MapCheckTest, AMalformedMapStopsTheCheck) {
@@ -119,7 +154,7 @@ TEST_F(MapCheckTest, AMalformedMapStopsTheCheck) {
               "line 4: expected '(' to start the next point of the face, found 'T'");
     EXPECT_TRUE(result.wads.empty());
     EXPECT_TRUE(result.missing.empty());
-    EXPECT_EQ(checkMap(tmp / "maps/none.map", places, false).mapError, "the file cannot be opened");
+    EXPECT_EQ(checkMap(tmp / "maps/none.map", {}).mapError, "the file cannot be opened");
 }
 
 }  // namespace

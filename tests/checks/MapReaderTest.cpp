@@ -40,8 +40,8 @@ TEST(MapReader, ReadsTheWadKeyAndEveryFaceOfBothFormats) {
     ASSERT_EQ(scan.error, "");
     const MapContents& map = scan.contents;
     EXPECT_TRUE(map.hasWadKey);
-    EXPECT_EQ(map.wads,
-              (std::vector<std::string>{"\\half-life\\valve\\halflife.wad", "c:\\maps\\mine.wad"}));
+    EXPECT_EQ(map.wads, (std::vector<std::string>{"\\half-life\\valve\\halflife.wad",
+                                                  " c:\\maps\\mine.wad "}));
     EXPECT_EQ(map.textures, (Uses{{"!water", 1}, {"+0button", 1}, {"BRICK", 3}, {"{blue", 1}}));
     EXPECT_EQ(map.entities, 2u);
     EXPECT_EQ(map.brushes, 3u);
@@ -133,7 +133,8 @@ TEST(MapReader, SplitsTheWadKey) {
         {"", {}},
         {";;", {}},
         {"a.wad", {"a.wad"}},
-        {" a.wad ;b b.wad;\tc.wad;", {"a.wad", "b b.wad", "c.wad"}},
+        // hlcsg keeps the blanks: " a.wad " is a file name with blanks.
+        {" a.wad ;b b.wad;\tc.wad;", {" a.wad ", "b b.wad", "\tc.wad"}},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(splitWadKey(value), expected) << value;

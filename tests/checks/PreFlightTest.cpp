@@ -36,28 +36,48 @@ protected:
         settings.bspFolder = tmp / "hl/valve/maps";
         settings.toolsFolder = tmp / "tools";
         settings.halfLifeProgram = tmp / "hl/hl_linux";
+        settings.searchPath = "/nonexistent";
     }
 
-    void writeMap(const std::vector<std::string>& textures) {
-        tmp.write(
-            "maps/castle.map",
-            "{\n\"classname\" \"worldspawn\"\n\"wad\" \"\\half-life\\valve\\halflife.wad\"\n" +
-                brushWith(textures) + "}\n");
+    void writeMap(const std::vector<std::string>& textures,
+                  const std::string& key = "/Steam/steamapps/common/Half-Life/valve/halflife.wad") {
+        tmp.write("maps/castle.map", "{\n\"classname\" \"worldspawn\"\n\"wad\" \"" + key + "\"\n" +
+                                         brushWith(textures) + "}\n");
     }
 
     TempDir tmp;
     CheckSettings settings;
 };
 
+// With the Half-Life folder set and WADROOT unset, the runner gives the
+// tools WADROOT, through which hlcsg opens the map's rooted key.
 TEST_F(PreFlight, NothingToSayWhenAllIsInPlace) {
     const CheckResult result = runChecks(settings);
     EXPECT_EQ(result.problems, Lines{});
-    EXPECT_NE(
-        result.report.find("\\half-life\\valve\\halflife.wad: " + (tmp / "hl/valve/halflife.wad") +
-                           " (in the Half-Life folder, 1 textures)"),
-        std::string::npos)
+    EXPECT_NE(result.report.find("/Steam/steamapps/common/Half-Life/valve/halflife.wad: " +
+                                 (tmp / "hl/valve/halflife.wad") + ", through WADROOT, 1 of 1"),
+              std::string::npos)
         << result.report;
     EXPECT_NE(result.report.find("No problems found."), std::string::npos);
+    ASSERT_EQ(result.sections.size(), 4u);
+    EXPECT_EQ(result.sections[1].title, "WADs");
+    EXPECT_EQ(result.sections[1].rows.at(0).at(2), "through WADROOT");
+    EXPECT_EQ(result.sections[2].rows.at(0),
+              (Lines{"BRICK", "1", "/Steam/steamapps/common/Half-Life/valve/halflife.wad"}));
+}
+
+// The user's own WADROOT wins over the Half-Life folder, even a wrong one.
+TEST_F(PreFlight, TheUsersWadRootIsTheOneTheToolsGet) {
+    settings.wadRoot = tmp / "elsewhere";
+    EXPECT_EQ(wadRootForTools(settings), tmp / "elsewhere");
+    EXPECT_EQ(runChecks(settings).problems.front(),
+              "hlcsg cannot open the WAD /Steam/steamapps/common/Half-Life/valve/halflife.wad: it "
+              "is at " +
+                  (tmp / "hl/valve/halflife.wad") + "; write " + (tmp / "hl/valve/halflife.wad") +
+                  " in the map's \"wad\" key instead.");
+    settings.wadRoot.reset();
+    settings.halfLifeProgram.clear();
+    EXPECT_EQ(wadRootForTools(settings), "");
 }
 
 TEST_F(PreFlight, ListsEachMissingThing) {
@@ -74,6 +94,13 @@ TEST_F(PreFlight, ListsEachMissingThing) {
          "The BSP folder <tmp>/hl/valve/mapz does not exist."},
         {[](CheckSettings& s, const TempDir& t) { s.halfLifeProgram = t / "gone/hl_linux"; },
          "The Half-Life folder <tmp>/gone does not exist.", 3},  // and its WAD and texture
+        {[](CheckSettings& s, const TempDir&) { s.wadList = {"xenon.wad"}; },
+         "-wadinclude xenon.wad matches no WAD of the map.", 1},
+        {[](CheckSettings& s, const TempDir&) {
+             s.wadList = {"HalfLife.wad", "xeno.wad"};
+             s.wadListIncluded = true;
+         },
+         "-wadinclude xeno.wad matches no WAD of the map.", 1},
         {[](CheckSettings& s, const TempDir&) { s.toolsFolder.clear(); },
          "No tools folder is chosen."},
         {[](CheckSettings& s, const TempDir& t) { s.toolsFolder = t / "toolz"; },
@@ -90,28 +117,59 @@ TEST_F(PreFlight, ListsEachMissingThing) {
             expected.replace(at, 5, tmp.path());
         SCOPED_TRACE(expected);
         const Lines problems = runChecks(changed).problems;
-        EXPECT_EQ(problems.size(), c.count) << testing::PrintToString(problems);
-        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+        // Without WAD inclusion the WAD list is not on the CSG line at all.
+        if (changed.wadList == Lines{"xenon.wad"}) {
+            EXPECT_EQ(problems, Lines{});
+            changed.wadListIncluded = true;
+        }
+        EXPECT_EQ(runChecks(changed).problems.size(), c.count) << testing::PrintToString(problems);
+        const Lines found = runChecks(changed).problems;
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& p) {
             return p.substr(0, expected.size()) == expected;
-        })) << testing::PrintToString(problems);
+        })) << testing::PrintToString(found);
     }
 }
 
-// With more than a few of one kind, the list stays short and counts the rest.
-TEST_F(PreFlight, MissingWadsAndTexturesAreListedShortAndInFull) {
-    std::vector<std::string> textures{"BRICK"};
+// What stops the compile comes first; then textures, most faces first, and
+// the dialog shows the ten heaviest with the totals.
+TEST_F(PreFlight, TheDialogPutsWhatStopsTheCompileFirstAndTexturesByWeight) {
+    std::vector<std::string> textures{"BRICK", "NULL", "AAATRIGGER"};
     for (int i = 0; i < 12; ++i)
         textures.push_back("lost" + std::string(1, static_cast<char>('a' + i)));
-    textures.emplace_back("losta");
-    writeMap(textures);
-    settings.halfLifeProgram.clear();  // no Half-Life folder: the WAD is not found
-    const CheckResult result = runChecks(settings);
-    ASSERT_EQ(result.problems.size(), 12u) << testing::PrintToString(result.problems);
-    EXPECT_EQ(result.problems[0], "WAD not found: \\half-life\\valve\\halflife.wad");
-    EXPECT_EQ(result.problems[1], "Texture BRICK is in no WAD (1 face).");
-    EXPECT_EQ(result.problems[2], "Texture losta is in no WAD (2 faces).");
-    EXPECT_EQ(result.problems[11], "... and 3 more textures in no WAD.");
-    EXPECT_NE(result.report.find("  lostl (1 face)\n"), std::string::npos) << result.report;
+    for (int i = 0; i < 1500; ++i)
+        textures.emplace_back("ROCK_10");
+    textures.emplace_back("lostl");
+    writeMap(textures, "/Steam/valve/halflife.wad;gone.wad");
+    CheckSources sources;
+    sources.toolProblems = [] {
+        return Lines{"The CSG tool qcsg.exe is not in the tools folder."};
+    };
+    const CheckResult result = runChecks(settings, sources);
+    ASSERT_EQ(result.problems.size(), 15u) << testing::PrintToString(result.problems);
+    EXPECT_EQ(result.problems[0], "The CSG tool qcsg.exe is not in the tools folder.");
+    EXPECT_EQ(result.problems[1], "hlcsg cannot open the WAD gone.wad.");
+    EXPECT_EQ(result.problems[2], "Texture ROCK_10 is in no WAD that hlcsg opens (1,500 faces).");
+    EXPECT_EQ(result.problems[3], "Texture lostl is in no WAD that hlcsg opens (2 faces).");
+    EXPECT_EQ(result.problems[4], "Texture losta is in no WAD that hlcsg opens (1 face).");
+    EXPECT_EQ(result.missingTextures, 13u);
+    EXPECT_EQ(result.missingFaces, 1513u);
+
+    const Lines lines = dialogLines(result, 3);
+    EXPECT_EQ(lines,
+              (Lines{result.problems[0], result.problems[1], result.problems[2], result.problems[3],
+                     result.problems[4], "... and 10 more textures in no WAD.",
+                     "13 textures on 1,513 faces in no WAD that hlcsg opens."}));
+    EXPECT_EQ(dialogLines(result).size(), 2u + 10u + 2u);
+    EXPECT_NE(result.report.find("  lostk: 1, in none of the 1 WAD hlcsg opens\n"),
+              std::string::npos)
+        << result.report;
+}
+
+TEST(PreFlightText, CountsGetThousandsSeparators) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {10397, "10,397"}, {1234567, "1,234,567"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(withThousands(count), text);
 }
 
 TEST_F(PreFlight, TheToolSourcesAreJoinedWhenSet) {
@@ -121,7 +179,7 @@ TEST_F(PreFlight, TheToolSourcesAreJoinedWhenSet) {
     const CheckResult result = runChecks(settings, sources);
     EXPECT_EQ(result.problems, Lines{"The BSP tool rejects -fast."});
     EXPECT_NE(result.report.find("Tools\n  qcsg: found\n"), std::string::npos) << result.report;
-    EXPECT_EQ(runChecks(settings).report.find("Tools\n"), std::string::npos);
+    EXPECT_NE(runChecks(settings).report.find("Tools\n  none\n"), std::string::npos);
 }
 
 TEST_F(PreFlight, AToolsFolderThatCannotBeWrittenIsAProblem) {

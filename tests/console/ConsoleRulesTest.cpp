@@ -145,6 +145,15 @@ TEST(OutputRulesTest, WarningsAndErrorsAreTheirOwnKind) {
         {"0 errors, 0 warnings", LineKind::Plain},
         {"Errors: none", LineKind::Plain},
         {"", LineKind::Plain},
+        // After the counter the tools print before a message on its line.
+        {"1234 / 1742Warning: texture axis", LineKind::Warning},
+        {"     0 /     2Warning: Entity 0, Brush 0: Malformed", LineKind::Warning},
+        {"2319 / 3182Error: leak", LineKind::Error},
+        {"     1 /     2  (50%: est. time to completion <1 sec)   Warning: x", LineKind::Warning},
+        {"12 / 40 brushes done", LineKind::Plain},
+        {"12 / Warning: x", LineKind::Plain},
+        {"1 / 2 (50% Warning: x", LineKind::Plain},
+        {"5 Warning: x", LineKind::Plain},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lineKind(c.line), c.kind) << c.line;

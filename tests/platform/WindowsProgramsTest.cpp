@@ -176,6 +176,11 @@ TEST(WindowsProgramsTest, AbsolutePathArgumentsGoOnTheDriveOfTheirLongestParent)
     // Without a drive for "/", a path outside every drive stays as it is.
     ::unlink((devices + "/z:").c_str());
     EXPECT_EQ(windowsArgument(root + "/x", readWineDrives(tmp / "prefix")), root + "/x");
+    // windowsPath says so, for the message that names the folder.
+    EXPECT_FALSE(windowsPath(root + "/x", readWineDrives(tmp / "prefix")));
+    EXPECT_EQ(windowsPath(root + "/maps/a", readWineDrives(tmp / "prefix")), "M:\\a");
+    EXPECT_FALSE(windowsPath("maps/a", drives));
+    EXPECT_EQ(noWineDriveMessage(root + "/x"), root + "/x is on no wine drive");
 }
 
 TEST(WindowsProgramsTest, CrashReportsGiveTheExceptionCode) {

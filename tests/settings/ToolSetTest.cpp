@@ -97,5 +97,28 @@ TEST_F(ToolSet, SwitchKeepsTheWadListAndStopsOnAFailedSave) {
     EXPECT_EQ(form.items(controls::listWAD), std::vector<std::string>{"/wads/new.wad"});
 }
 
+// "Use these names" stores the names in the keys of the set in use; the rest
+// of the state file stays, and the next load takes them.
+TEST_F(ToolSet, StoredNamesGoIntoTheKeysOfTheSetInUse) {
+    const core::ToolNames sdhlt{"hlcsg", "hlbsp", "hlvis", "hlrad"};
+    for (const bool zhlt : {false, true}) {
+        SCOPED_TRACE(zhlt);
+        tmp.write("vesk.ini", "; mine\r\n" + kTools + kZtools);
+        form.setChecked(controls::btnZHLT, zhlt);
+        storeToolNames(session, sdhlt);
+        EXPECT_EQ(session.toolNames, sdhlt);
+        const std::string ini = tmp.read("vesk.ini");
+        EXPECT_EQ(ini.find("; mine\r\n"), 0u);
+        const std::string stored =
+            "qcsgName=hlcsg\r\nqbsp2Name=hlbsp\r\nvisName=hlvis\r\nqradName=hlrad\r\n";
+        EXPECT_NE(ini.find((zhlt ? "[ztools]\r\n" : "[tools]\r\n") + stored), std::string::npos)
+            << ini;
+        EXPECT_NE(ini.find(zhlt ? kTools : kZtools), std::string::npos) << ini;
+        session.toolNames = kDefault;
+        LoadStateFile(session);
+        EXPECT_EQ(session.toolNames, sdhlt);
+    }
+}
+
 }  // namespace
 }  // namespace vesk::test

@@ -413,5 +413,41 @@ TEST(BatchRunnerTest, PauseAndTheEndWaitForEnterOnlyAtATerminal) {
     }
 }
 
+// The tools get the Half-Life folder as WADROOT when the user set none; the
+// user's own is never replaced. A Windows tool gets its wine drive path.
+TEST(BatchRunnerTest, ProgramsGetTheHalfLifeFolderAsWadRootWhenTheUserSetNone) {
+    platform::WineDrives drives;
+    drives.drives = {{'Z', "/"}};
+    const char* const user = "/mine";
+    EXPECT_EQ(wadRootSetting("/games/hl", nullptr, nullptr), "WADROOT=/games/hl");
+    EXPECT_EQ(wadRootSetting("/games/hl", user, nullptr), "");
+    EXPECT_EQ(wadRootSetting("/games/hl", "", nullptr), "");
+    EXPECT_EQ(wadRootSetting("", nullptr, nullptr), "");
+    EXPECT_EQ(wadRootSetting("/games/hl", nullptr, &drives), "WADROOT=Z:\\games\\hl");
+    EXPECT_EQ(wadRootSetting("/games/hl", user, &drives), "");
+    const platform::WineDrives noDrives;
+    EXPECT_EQ(wadRootSetting("/games/hl", nullptr, &noDrives), "");
+
+    Sandbox box;
+    box.tmp.write("work/showroot", "#!/bin/sh\necho \"root=[$WADROOT]\" > root.txt\n");
+    ASSERT_EQ(::chmod((box.tmp / "work/showroot").c_str(), 0755), 0);
+    const std::string batch = "@showroot\r\n";
+    const auto runWith = [&](const std::string& halfLife) {
+        std::ostringstream out;
+        std::istringstream none;
+        BatchOptions options;
+        options.halfLifeFolder = halfLife;
+        BatchRunner runner(box.work, box.bin, out, none, false, options);
+        runner.run(batch);
+        return box.tmp.read("work/root.txt");
+    };
+    ::unsetenv("WADROOT");
+    EXPECT_NE(runWith("/games/hl").find("root=[/games/hl]"), std::string::npos);
+    EXPECT_NE(runWith("").find("root=[]"), std::string::npos);
+    ::setenv("WADROOT", "/mine", 1);
+    EXPECT_NE(runWith("/games/hl").find("root=[/mine]"), std::string::npos);
+    ::unsetenv("WADROOT");
+}
+
 }  // namespace
 }  // namespace vesk::tools

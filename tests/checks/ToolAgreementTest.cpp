@@ -1,0 +1,182 @@
+// The check against what a real native hlcsg did with the same maps and WAD
+// trees: tests/fixtures/checks/native-cases.txt holds each case and the
+// tool's captured output (capture-hlcsg.py makes both trees the same way).
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "WadBytes.h"
+#include "checks/MapCheck.h"
+#include "platform/TextCase.h"
+
+namespace vesk::test {
+namespace {
+
+using namespace checks;
+
+struct ToolCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::vector<std::string>>> wads;
+    std::vector<std::string> dirs;
+    std::string key;
+    std::string wadRoot;
+    std::vector<std::string> wadIncludes;
+    std::vector<std::string> brushes;
+    // What hlcsg said.
+    std::set<std::string> wadsNotOpened;
+    std::set<std::string> texturesNotFound;
+    std::set<std::string> tooLong;
+    bool readFailure = false;
+    int exitCode = -1;
+};
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> result;
+    for (std::string word; in >> word;)
+        result.push_back(word);
+    return result;
+}
+
+std::vector<ToolCase> readCases(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<ToolCase> cases;
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (word == "case") {
+            cases.push_back({});
+            cases.back().name = rest;
+        }
+        if (cases.empty() || word == "case")
+            continue;
+        ToolCase& c = cases.back();
+        if (word == "wad") {
+            std::vector<std::string> parts = words(rest);
+            c.wads.emplace_back(parts.front(),
+                                std::vector<std::string>(parts.begin() + 1, parts.end()));
+        } else if (word == "dir") {
+            c.dirs.push_back(rest);
+        } else if (word == "key") {
+            c.key = rest;
+        } else if (word == "env" && rest.starts_with("WADROOT=")) {
+            c.wadRoot = rest.substr(8);
+        } else if (word == "csg") {
+            const std::vector<std::string> args = words(rest);
+            for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+                if (args[i] == "-wadinclude")
+                    c.wadIncludes.push_back(args[i + 1]);
+            }
+        } else if (word == "brush") {
+            c.brushes.push_back(rest);
+        } else if (word == "hlcsg") {
+            constexpr std::string_view kNotOpened = "Error: Could not open wad file ";
+            constexpr std::string_view kNotFound = "Warning: ::FindTexture() texture ";
+            if (rest.starts_with(kNotOpened))
+                c.wadsNotOpened.insert(rest.substr(kNotOpened.size()));
+            else if (rest.starts_with(kNotFound))
+                c.texturesNotFound.insert(words(rest.substr(kNotFound.size())).front());
+            else if (rest.starts_with("Error: Texture name is too long ("))
+                c.tooLong.insert(rest.substr(33, rest.size() - 34));
+            else if (rest == "Error: File read failure")
+                c.readFailure = true;
+            else if (rest.starts_with("exit "))
+                c.exitCode = std::stoi(rest.substr(5));
+        }
+    }
+    return cases;
+}
+
+// The same box brushes as capture-hlcsg.py writes; the check reads only the
+// textures, so the points only have to be well formed.
+std::string mapText(const std::string& key, const std::vector<std::string>& brushes) {
+    std::string text =
+        "{\n\"classname\" \"worldspawn\"\n\"mapversion\" \"220\"\n\"wad\" \"" + key + "\"\n";
+    for (const std::string& spec : brushes) {
+        std::vector<std::string> textures;
+        std::stringstream in(spec);
+        for (std::string texture; std::getline(in, texture, ',');)
+            textures.push_back(texture);
+        if (textures.size() == 1)
+            textures.resize(6, textures.front());
+        text += "{\n";
+        for (const std::string& texture : textures)
+            text += "( 0 0 64 ) ( 0 64 64 ) ( 64 64 64 ) " + texture +
+                    " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+        text += "}\n";
+    }
+    return text + "}\n";
+}
+
+std::string withRoot(std::string text, const std::string& root) {
+    for (auto at = text.find("<root>"); at != std::string::npos; at = text.find("<root>", at))
+        text.replace(at, 6, root);
+    return text;
+}
+
+TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
+    const std::vector<ToolCase> cases =
+        readCases(std::string(VESK_FIXTURES_DIR) + "/checks/native-cases.txt");
+    ASSERT_GE(cases.size(), 20u);
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.exitCode, -1) << "no captured exit code";
+        TempDir tmp;
+        tmp.mkdir("tools");
+        for (const std::string& dir : c.dirs)
+            tmp.mkdir(dir);
+        for (const auto& [path, names] : c.wads)
+            tmp.write(path, wadBytes(names));
+        tmp.write("maps/m.map", mapText(withRoot(c.key, tmp.path()), c.brushes));
+        WadSetup setup;
+        setup.tools.workingFolder = tmp / "tools";
+        setup.tools.wadRoot = withRoot(c.wadRoot, tmp.path());
+        setup.loose.mapFolder = tmp / "maps";
+        for (const std::string& include : c.wadIncludes)
+            setup.wadIncludes.push_back(withRoot(include, tmp.path()));
+        const MapCheck check = checkMap(tmp / "maps/m.map", setup);
+        ASSERT_EQ(check.mapError, "");
+
+        bool unreadable = false;
+        for (const WadState& wad : check.wads)
+            unreadable = unreadable || !wad.error.empty();
+        std::set<std::string> captured;
+        for (const std::string& name : c.wadsNotOpened)
+            captured.insert(withRoot(name, tmp.path()));
+        std::set<std::string> ours;
+        for (const WadState& wad : check.wads) {
+            if (wad.path.empty())
+                ours.insert(wad.name);
+        }
+        std::set<std::string> missing;
+        for (const TextureState& texture : check.missing)
+            missing.insert(platform::upperCase(texture.name));
+        const bool checkSaysFine =
+            ours.empty() && !unreadable && missing.empty() && check.tooLong.empty();
+        EXPECT_EQ(checkSaysFine, c.exitCode == 0);
+        if (c.readFailure) {
+            // hlcsg opened a folder and could not read it; the check never
+            // takes a folder for a WAD.
+            EXPECT_FALSE(ours.empty());
+            continue;
+        }
+        EXPECT_EQ(ours, captured);
+        std::set<std::string> tooLong;
+        for (const std::string& name : check.tooLong)
+            tooLong.insert(platform::upperCase(name));
+        EXPECT_EQ(tooLong, c.tooLong);
+        // hlcsg looks for textures only when every WAD opened and every name
+        // fits.
+        if (captured.empty() && c.tooLong.empty()) {
+            EXPECT_EQ(missing, c.texturesNotFound);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk::test
