@@ -395,8 +395,10 @@ TEST(CompileConsoleTest, AFloodOfOutputIsKeptWhole) {
     // The log keeps every line; the view, the last ones, up to the end.
     EXPECT_NE(log.find("flood line 1 of output"), std::string::npos);
     EXPECT_NE(log.find("2 command(s), 0 failed.\n"), std::string::npos);
+    // The view ends as the log does: the summary and what follows it.
     const std::string shown = box.output();
-    EXPECT_TRUE(shown.ends_with("2 command(s), 0 failed.\n")) << shown.substr(shown.size() - 200);
+    const std::string end = log.substr(log.rfind("2 command(s), 0 failed.\n"));
+    EXPECT_TRUE(shown.ends_with(end)) << shown.substr(shown.size() - 200);
     const size_t lines = count(shown, "\n");
     EXPECT_GE(lines, 1000u);
     EXPECT_LT(lines, count(log, "\n"));
