@@ -213,16 +213,20 @@ int longLine(int rounds, const std::string& json) {
     ::setenv("VESK_STUB_LINE", "20000000", 1);
     const std::string batch = tools + "/vesk.bat";
     std::vector<double> plain;
+    std::vector<double> terminal;
     std::vector<double> windowed;
     std::vector<double> delays;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(plainRun(batch, tools, tmp / "plain.log"));
+        terminal.push_back(terminalRun(batch, tools, tmp / "terminal.log"));
         windowed.push_back(consoleRun(batch, tools, tools + "/vesk.log", delays));
     }
     std::printf(
-        "one 20 MB line: vesk-batch alone median %.3f s, console median %.3f s, "
-        "ratio %.3f (target <= 2)\n",
-        median(plain), median(windowed), median(windowed) / median(plain));
+        "one 20 MB line: vesk-batch alone median %.3f s, on a bare terminal %.3f s, "
+        "console median %.3f s, ratio %.3f (target <= 2), against the bare terminal "
+        "%.3f\n",
+        median(plain), median(terminal), median(windowed), median(windowed) / median(plain),
+        median(windowed) / median(terminal));
     std::FILE* out = std::fopen(json.c_str(), "w");
     if (out == nullptr)
         return 1;
@@ -234,8 +238,9 @@ int longLine(int rounds, const std::string& json) {
     };
     std::fprintf(out,
                  "{\"results\": [{\"command\": \"console\", \"times\": [%s]}, "
-                 "{\"command\": \"vesk-batch\", \"times\": [%s]}]}\n",
-                 list(windowed).c_str(), list(plain).c_str());
+                 "{\"command\": \"vesk-batch\", \"times\": [%s]}, "
+                 "{\"command\": \"terminal\", \"times\": [%s]}]}\n",
+                 list(windowed).c_str(), list(plain).c_str(), list(terminal).c_str());
     std::fclose(out);
     return 0;
 }

@@ -63,6 +63,8 @@ ROWS = [
      ("read the map file once", ("check", "ReadMapOnce", "time")), None),
     ("compile console, one 20 MB line", ("longline", "console", "time"),
      ("vesk-batch, output to a file", ("longline", "vesk-batch", "time")), 2.0),
+    ("compile console, one 20 MB line", ("longline", "console", "time"),
+     ("the same run on a bare pseudo-terminal", ("longline", "terminal", "time")), None),
     ("vesk-batch, runner lines", ("runner", "vesk-batch", "time"),
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
     ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),

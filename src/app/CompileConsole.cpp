@@ -618,6 +618,10 @@ void CompileConsole::flushOutput(bool whole) {
         currentShown_ = false;
         viewFirst_ = from;
     }
+    // Nothing new to show: a line written on past what the view keeps of it
+    // looks the same, and drawing it again would cost as much as the line.
+    if (!rebuild && from == ended && currentShown_ && model_->currentLine() == shownCurrent_)
+        return;
     QTextCursor cursor(output_->document());
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
@@ -649,6 +653,7 @@ void CompileConsole::flushOutput(bool whole) {
     }
     insertRun();
     cursor.insertText(qs(model_->currentLine()), QTextCharFormat());
+    shownCurrent_ = model_->currentLine();
     currentShown_ = true;
     cursor.endEditBlock();
     viewLast_ = ended;

@@ -182,6 +182,7 @@ private:
     };
     std::vector<Recent> recent_;
     bool currentShown_ = false;
+    std::string shownCurrent_;  // the line being written, as the view shows it
     size_t viewLast_ = 0;
     size_t viewFirst_ = 0;  // the output line the view's first block shows
 };
