@@ -38,15 +38,16 @@ int usage() {
 }
 
 int help() {
-    std::cout << kUsage
-              << "Runs a batch file line by line, the way the Windows command interpreter does.\n"
-                 "\n"
-                 "  -C folder                run in folder instead of the current one\n"
-                 "  --events fd              report each step's start and end on descriptor fd\n"
-                 "  --stop-at-first-failure  skip every step after a failure or a leak\n"
-                 "  --half-life folder       set WADROOT to folder for the tools, unless it is set\n"
-                 "  -h, --help               print this help and exit\n"
-                 "      --version            print the version and exit\n";
+    std::cout
+        << kUsage
+        << "Runs a batch file line by line, the way the Windows command interpreter does.\n"
+           "\n"
+           "  -C folder                run in folder instead of the current one\n"
+           "  --events fd              report each step's start and end on descriptor fd\n"
+           "  --stop-at-first-failure  skip every step after a failure or a leak\n"
+           "  --half-life folder       set WADROOT to folder for the tools, unless it is set\n"
+           "  -h, --help               print this help and exit\n"
+           "      --version            print the version and exit\n";
     return 0;
 }
 
@@ -96,12 +97,13 @@ int main(int argc, char** argv) {
     std::string halfLife = halfLifeEnv == nullptr ? "" : halfLifeEnv;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help" || arg == "-h")
             return help();
-        } else if (arg == "--version") {
+        if (arg == "--version") {
             std::cout << "vesk-batch " << VESK_VERSION << "\n";
             return 0;
-        } else if (arg == "-C" && i + 1 < argc) {
+        }
+        if (arg == "-C" && i + 1 < argc) {
             folder = argv[++i];
         } else if (arg == "--events" && i + 1 < argc) {
             events = argv[++i];

@@ -116,7 +116,7 @@ TEST(ConsoleDiagnosisTest, StopsAtAWarningMarkedSeriousAndKeepsTheMark) {
     box.run("hlcsg castle\r\nhlbsp castle\r\nhlvis castle\r\n");
 
     // The run stops at the first step's warning: the last step never runs.
-    const auto states = box.column(box.steps(), 1);
+    const auto states = DiagnosisBox::column(box.steps(), 1);
     EXPECT_EQ(states[2], "cancelled") << states[0] << " " << states[1];
     EXPECT_EQ(box.column(box.diagnosis->problems()->list(), 0)[0], "Warning (serious)");
 
@@ -126,7 +126,7 @@ TEST(ConsoleDiagnosisTest, StopsAtAWarningMarkedSeriousAndKeepsTheMark) {
     EXPECT_FALSE(ini.readBool("vesk", "StopAtSeriousWarning", true));
     EXPECT_EQ(ini.readString("vesk", "SeriousProblems", ""), kind);
     box.run("hlcsg castle\r\nhlbsp castle\r\n");
-    EXPECT_EQ(box.column(box.steps(), 1), (std::vector<std::string>{"done", "done"}));
+    EXPECT_EQ(DiagnosisBox::column(box.steps(), 1), (std::vector<std::string>{"done", "done"}));
 }
 
 TEST(ConsoleDiagnosisTest, LimitsTableShowsTheMapTheBspStepWrote) {
@@ -140,7 +140,7 @@ TEST(ConsoleDiagnosisTest, LimitsTableShowsTheMapTheBspStepWrote) {
     box.run("hlcsg castle\r\nhlbsp castle\r\nCOPY real.bsp castle.bsp\r\n");
 
     QTreeWidget* table = box.diagnosis->limits()->table();
-    const auto names = box.column(table, 0);
+    const auto names = DiagnosisBox::column(table, 0);
     ASSERT_EQ(names.size(), diag::limitNames().size());
     const auto at = std::find(names.begin(), names.end(), "clipnodes") - names.begin();
     EXPECT_EQ(box.column(table, 1)[static_cast<size_t>(at)], "36");

@@ -32,7 +32,7 @@ TEST(ToolTextures, OnlyTheToolsOwnTexturesNeedNoWad) {
 // tools' ExtractFilePath and ExtractFile.
 TEST(ToolWads, TheWadRootRuleKeepsTheLastFolderAndTheFileName) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"\\hldev\\wads\\x.wad", "wads\\", "x.wad"},
+        {R"(\hldev\wads\x.wad)", R"(wads\)", "x.wad"},
         {"/Program Files/Steam/valve/x.wad", "valve/", "x.wad"},
         {"C:\\sierra/valve\\x.wad", "valve\\", "x.wad"},
         {"valve/x.wad", "valve/", "x.wad"},
@@ -86,16 +86,16 @@ TEST_F(WineWads, TriesTheToolsWindowsRulesInOrder) {
         {"C:\\WADS\\A.WAD", "as written /drive_c/wads/a.wad"},
         {"c:/wads/a.wad", "as written /drive_c/wads/a.wad"},
         {"w\\b.wad", "as written /drive_c/tools/w/b.wad"},
-        {"..\\tools\\w\\b.wad", "as written /drive_c/tools/w/b.wad"},
+        {R"(..\tools\w\b.wad)", "as written /drive_c/tools/w/b.wad"},
         {"\\wads\\a.wad", "as written /drive_c/wads/a.wad"},
         {"E:\\hl\\e.wad", "as written, without its drive /drive_c/hl/e.wad"},
         {"/Program Files/Steam/valve/halflife.wad",
          "through WADROOT /games/Half-Life/valve/HALFLIFE.WAD"},
-        {"\\hldev\\wads\\x.wad", "on drive D: /games/hldev/wads/x.wad"},
-        {"F:\\hldev\\wads\\x.wad", "on drive D: /games/hldev/wads/x.wad"},
+        {R"(\hldev\wads\x.wad)", "on drive D: /games/hldev/wads/x.wad"},
+        {R"(F:\hldev\wads\x.wad)", "on drive D: /games/hldev/wads/x.wad"},
         // The drive loop takes only a backslash.
         {"/hldev/wads/x.wad", "none"},
-        {"\\\\server\\wads\\a.wad", "none"},
+        {R"(\\server\wads\a.wad)", "none"},
         {"\\nowhere\\a.wad", "none"},
     };
     for (const auto& [entry, expected] : cases)
@@ -121,7 +121,7 @@ TEST(NativeWads, TheNativeBuildKeepsBackslashesAndLetterCase) {
     places.wadRoot = "../root";
     const std::pair<std::string, std::string> cases[] = {
         {"\\hl\\x.wad", "as written"},
-        {"\\other\\valve\\x.wad", "none"},  // "valve\x.wad" under WADROOT
+        {R"(\other\valve\x.wad)", "none"},  // "valve\x.wad" under WADROOT
         {"/games/VALVE/X.WAD", "through WADROOT, in small letters"},
         {"C:/games/valve/x.wad", "through WADROOT"},
         {tmp / "root/valve/x.wad", "as written"},

@@ -103,7 +103,9 @@ TEST_F(ToolSet, StoredNamesGoIntoTheKeysOfTheSetInUse) {
     const core::ToolNames sdhlt{"hlcsg", "hlbsp", "hlvis", "hlrad"};
     for (const bool zhlt : {false, true}) {
         SCOPED_TRACE(zhlt);
-        tmp.write("vesk.ini", "; mine\r\n" + kTools + kZtools);
+        std::string before = "; mine\r\n";
+        before.append(kTools).append(kZtools);
+        tmp.write("vesk.ini", before);
         form.setChecked(controls::btnZHLT, zhlt);
         storeToolNames(session, sdhlt);
         EXPECT_EQ(session.toolNames, sdhlt);
