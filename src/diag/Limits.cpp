@@ -14,7 +14,7 @@ namespace {
 // Where a row's count comes from.
 enum class Source { Lump, LumpBytes, Textures, BrushEntities, Entities };
 
-struct LimitSpec {
+struct LimitRule {
     std::string_view name;
     Source source;
     Lump lump;
@@ -24,7 +24,7 @@ struct LimitSpec {
 
 // The figures of the compile tools' bspfile.h (MAX_MAP_*); the older ones
 // are those its comments give for the engines before the raised limits.
-constexpr std::array<LimitSpec, 18> kLimits{{
+constexpr std::array<LimitRule, 18> kLimits{{
     {"models", Source::Lump, Lump::Models, 512, 400},
     {"brush entities", Source::BrushEntities, Lump::Models, 511, 399},
     {"entities", Source::Entities, Lump::Entities, 16384, 2048},
@@ -45,12 +45,12 @@ constexpr std::array<LimitSpec, 18> kLimits{{
     {"entity data", Source::LumpBytes, Lump::Entities, 0x200000, 0x80000},
 }};
 
-std::uint64_t usedOf(const LimitSpec& spec, const BspCounts& counts) {
-    switch (spec.source) {
+std::uint64_t usedOf(const LimitRule& rule, const BspCounts& counts) {
+    switch (rule.source) {
         case Source::Lump:
-            return counts.count(spec.lump);
+            return counts.count(rule.lump);
         case Source::LumpBytes:
-            return counts.size(spec.lump);
+            return counts.size(rule.lump);
         case Source::Textures:
             return counts.textures;
         case Source::BrushEntities:
@@ -66,16 +66,16 @@ std::uint64_t usedOf(const LimitSpec& spec, const BspCounts& counts) {
 std::vector<LimitRow> limitRows(const BspCounts& counts) {
     std::vector<LimitRow> rows;
     rows.reserve(kLimits.size());
-    for (const LimitSpec& spec : kLimits)
-        rows.push_back({spec.name, usedOf(spec, counts), spec.limit, spec.older});
+    for (const LimitRule& rule : kLimits)
+        rows.push_back({rule.name, usedOf(rule, counts), rule.limit, rule.older});
     return rows;
 }
 
 std::vector<std::string_view> limitNames() {
     std::vector<std::string_view> names;
     names.reserve(kLimits.size());
-    for (const LimitSpec& spec : kLimits)
-        names.push_back(spec.name);
+    for (const LimitRule& rule : kLimits)
+        names.push_back(rule.name);
     return names;
 }
 

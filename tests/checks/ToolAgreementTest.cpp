@@ -97,9 +97,9 @@ std::vector<ToolCase> readCases(const std::string& path) {
 std::string mapText(const std::string& key, const std::vector<std::string>& brushes) {
     std::string text =
         "{\n\"classname\" \"worldspawn\"\n\"mapversion\" \"220\"\n\"wad\" \"" + key + "\"\n";
-    for (const std::string& spec : brushes) {
+    for (const std::string& brush : brushes) {
         std::vector<std::string> textures;
-        std::stringstream in(spec);
+        std::stringstream in(brush);
         for (std::string texture; std::getline(in, texture, ',');)
             textures.push_back(texture);
         if (textures.size() == 1)

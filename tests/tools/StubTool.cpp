@@ -297,10 +297,10 @@ size_t entries(const std::string& folder) {
 }
 
 // Leaves a file in folder and waits for n of them; false when they do not come.
-bool meet(const std::string& spec) {
-    const size_t colon = spec.rfind(':');
-    const std::string folder = spec.substr(0, colon);
-    const auto n = static_cast<size_t>(std::atol(spec.c_str() + colon + 1));
+bool meet(const std::string& where) {
+    const size_t colon = where.rfind(':');
+    const std::string folder = where.substr(0, colon);
+    const auto n = static_cast<size_t>(std::atol(where.c_str() + colon + 1));
     std::ofstream(folder + "/" + std::to_string(::getpid())) << "here\n";
     for (int turn = 0; turn < 6000; ++turn) {
         if (entries(folder) >= n)
@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
     }
     if (const std::string ms = setting("VESK_STUB_BUSY_MS", name); !ms.empty())
         busy(std::atol(ms.c_str()));
-    if (const std::string spec = setting("VESK_STUB_MEET", name); !spec.empty() && !meet(spec)) {
+    if (const std::string where = setting("VESK_STUB_MEET", name); !where.empty() && !meet(where)) {
         print("Error: the other runs never came\n");
         return 1;
     }
