@@ -6,6 +6,13 @@ BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
+# ccache, when present, keeps compiled objects between builds and between
+# clones: the paths below this folder are hashed relative to it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+LAUNCHER := -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+export CCACHE_BASEDIR := $(CURDIR)
+endif
 
 .PHONY: all deps configure build run test package bench clean
 
@@ -15,7 +22,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=/usr $(LAUNCHER) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -37,7 +44,7 @@ package: configure
 
 bench:
 	@./scripts/install-deps.sh hyperfine python3
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON $(LAUNCHER) $(CMAKE_FLAGS)
 	cmake --build build-bench -j$(JOBS) --target state_file_bench version_bench editor_bench window_bench history_bench check_bench console_bench vesk-batch vesk vesk-stub-tool
 	./bench/run-all.sh build-bench
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xterm
-          libsqlite3-dev zlib1g-dev qt6-charts-dev libqt6opengl6-dev libxml2-utils "$@")
+          libsqlite3-dev zlib1g-dev qt6-charts-dev libqt6opengl6-dev libxml2-utils ccache "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

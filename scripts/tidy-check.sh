@@ -12,12 +12,12 @@ build=${1:-build}
 baseline=.ci/tidy-baseline.txt
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# The probes in tests/core/ControlProbe.cpp are meant not to compile. The
-# compile commands may carry g++-only warning options that clang does not know.
-run-clang-tidy -p "$build" -j "${JOBS:-2}" -quiet -extra-arg=-Wno-unknown-warning-option "^$PWD/(src|tests)/(?!core/ControlProbe)" \
-    >"$log" 2>&1 || true
+# The probes in tests/core/ControlProbe.cpp are meant not to compile. A source
+# whose preprocessed text, command and checks are unchanged since a run before
+# takes its findings from tidy-run.py's cache instead of being checked again.
+scripts/tidy-run.py "$build" "^$(pwd -P)/(src|tests)/(?!core/ControlProbe)" "${JOBS:-2}" >"$log"
 found=$(sed 's/\x1b\[[0-9;]*m//g' "$log" |
-    sed -n "s|^$PWD/\([^:]*\):[0-9]*:[0-9]*: error: .*\[\([a-z0-9.-]*\),-warnings-as-errors\]$|\1 \2|p" |
+    sed -n "s|^$(pwd -P)/\([^:]*\):[0-9]*:[0-9]*: error: .*\[\([a-z0-9.-]*\),-warnings-as-errors\]$|\1 \2|p" |
     sort | uniq -c | awk '{print $1, $2, $3}')
 if [ "${2:-}" = --update ]; then
     printf '%s\n' "$found" | sed '/^$/d' >"$baseline"
