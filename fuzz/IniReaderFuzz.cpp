@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IniReference.h"
 #include "platform/IniFile.h"
 
 namespace ini = vesk::platform::ini;

@@ -17,7 +17,8 @@ size_t validSequence(std::string_view bytes, char32_t& codePoint) {
     if (lead < 0x80) {
         codePoint = lead;
         return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         codePoint = lead & 0x1F;
         min = 0x80;

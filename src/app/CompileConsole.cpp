@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #ifdef VESK_HAVE_DBUS
 #include <QDBusConnection>
@@ -55,7 +55,7 @@ constexpr int kDrainMs = 2000;
 
 // How much output one turn of the event loop takes in, so that a flood of
 // output never holds the window still.
-constexpr size_t kReadPerTurn = 64 * 1024;
+constexpr size_t kReadPerTurn = size_t{64} * 1024;
 
 // The lines the Output view holds: the last ones of the run. The log keeps
 // them all; a flood of output scrolls by faster than anyone reads it.
@@ -68,9 +68,9 @@ constexpr size_t kLiveLines = 200;
 QColor colourOf(console::LineKind kind) {
     switch (kind) {
         case console::LineKind::Warning:
-            return QColor(0xb0, 0x6a, 0x00);  // amber, readable on a light background
+            return {0xb0, 0x6a, 0x00};  // amber, readable on a light background
         case console::LineKind::Error:
-            return QColor(0xc0, 0x00, 0x00);
+            return {0xc0, 0x00, 0x00};
         case console::LineKind::Plain:
             break;
     }
@@ -103,7 +103,7 @@ std::string endStateText(const console::RunModel& model, bool unfinished) {
 }  // namespace
 
 CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
-    : QWidget(parent, Qt::Window), hooks_(std::move(hooks)), model_() {
+    : QWidget(parent, Qt::Window), hooks_(std::move(hooks)) {
     setWindowTitle("Compile");
     resize(900, 640);
 
@@ -346,7 +346,7 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     std::vector<std::string> args{runner, "--events", std::to_string(kEventDescriptor), "-C",
                                   folder};
     if (stopAtFailure_->isChecked())
-        args.push_back("--stop-at-first-failure");
+        args.emplace_back("--stop-at-first-failure");
     if (!halfLifeFolder_.empty()) {
         args.emplace_back("--half-life");
         args.push_back(halfLifeFolder_);
@@ -666,7 +666,7 @@ void CompileConsole::flushOutput(bool whole) {
 
 void CompileConsole::updateSteps() {
     const auto& rows = model_->steps();
-    for (size_t i = static_cast<size_t>(steps_->topLevelItemCount()); i < rows.size(); ++i)
+    for (auto i = static_cast<size_t>(steps_->topLevelItemCount()); i < rows.size(); ++i)
         steps_->addTopLevelItem(new QTreeWidgetItem(steps_));
     for (size_t i = 0; i < rows.size(); ++i) {
         const console::StepRow& r = rows[i];
@@ -737,7 +737,7 @@ void CompileConsole::killSession(int signal) {
     platform::signalTree(pid_ > 0 ? pid_ : -1, treeMark_, signal);
 }
 
-void CompileConsole::type(const std::string& text, bool enter) {
+void CompileConsole::type(const std::string& text, bool enter) const {
     if (master_ < 0 || pid_ <= 0)
         return;
     std::string bytes = text;

@@ -96,7 +96,7 @@ public:
     // Stops the run and closes the window once it has ended.
     void stopAndClose();
     // Sends text to the run as if typed, followed by Enter when asked.
-    void type(const std::string& text, bool enter);
+    void type(const std::string& text, bool enter) const;
 
 signals:
     void started();

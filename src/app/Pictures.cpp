@@ -103,7 +103,7 @@ QIcon open() {
 }
 
 QIcon save() {
-    return QIcon(draw(16, [](QPainter& p) {
+    return {draw(16, [](QPainter& p) {
         p.setPen(QPen(QColor(20, 30, 80), 1));
         p.setBrush(QColor(50, 80, 170));
         p.drawRect(QRectF(1.5, 1.5, 13, 13));
@@ -111,11 +111,11 @@ QIcon save() {
         p.drawRect(QRectF(4.5, 1.5, 7, 5));
         p.setBrush(QColor(200, 200, 200));
         p.drawRect(QRectF(3.5, 9.5, 9, 5));
-    }));
+    })};
 }
 
 QIcon cut() {
-    return QIcon(draw(16, [](QPainter& p) {
+    return {draw(16, [](QPainter& p) {
         p.setPen(QPen(QColor(40, 40, 40), 1.3));
         p.drawLine(QPointF(4, 1), QPointF(10, 10));
         p.drawLine(QPointF(12, 1), QPointF(6, 10));
@@ -123,40 +123,40 @@ QIcon cut() {
         p.setPen(QPen(QColor(180, 20, 20), 1.5));
         p.drawEllipse(QRectF(2, 10, 4, 4));
         p.drawEllipse(QRectF(10, 10, 4, 4));
-    }));
+    })};
 }
 
 QIcon copy() {
-    return QIcon(draw(16, [](QPainter& p) {
+    return {draw(16, [](QPainter& p) {
         sheet(p, QRectF(1.5, 1.5, 8, 10));
         sheet(p, QRectF(6.5, 4.5, 8, 10));
-    }));
+    })};
 }
 
 QIcon paste() {
-    return QIcon(draw(16, [](QPainter& p) {
+    return {draw(16, [](QPainter& p) {
         p.setPen(QPen(QColor(90, 60, 20), 1));
         p.setBrush(QColor(190, 140, 70));
         p.drawRect(QRectF(1.5, 2.5, 10, 12));
         p.setBrush(QColor(120, 120, 120));
         p.drawRect(QRectF(4.5, 1.5, 4, 3));
         sheet(p, QRectF(7.5, 6.5, 7, 8));
-    }));
+    })};
 }
 
 QIcon add() {
-    return QIcon(draw(12, [](QPainter& p) {
+    return {draw(12, [](QPainter& p) {
         p.setPen(QPen(QColor(20, 140, 40), 2.5));
         p.drawLine(QPointF(6, 1.5), QPointF(6, 10.5));
         p.drawLine(QPointF(1.5, 6), QPointF(10.5, 6));
-    }));
+    })};
 }
 
 QIcon remove() {
-    return QIcon(draw(12, [](QPainter& p) {
+    return {draw(12, [](QPainter& p) {
         p.setPen(QPen(QColor(190, 20, 20), 2.5));
         p.drawLine(QPointF(1.5, 6), QPointF(10.5, 6));
-    }));
+    })};
 }
 
 }  // namespace vesk::app::pictures

@@ -58,7 +58,7 @@ std::filesystem::path fsPath(const QString& path) {
 #ifdef _WIN32
     return std::filesystem::path(path.toStdWString());
 #else
-    return std::filesystem::path(toBytes(path));
+    return {toBytes(path)};
 #endif
 }
 

@@ -14,13 +14,6 @@ namespace vesk::checks {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const auto cut = path.find_last_of('/');
-    if (cut == std::string::npos)
-        return ".";
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 std::string faces(std::uint64_t count) {
     return withThousands(count) + (count == 1 ? " face" : " faces");
 }
@@ -73,7 +66,7 @@ struct Checker {
             folder("BSP folder", bsp, here ? "present" : "missing");
         }
         if (!settings.halfLifeProgram.empty()) {
-            const std::string game = folderOf(settings.halfLifeProgram);
+            const std::string game = platform::fs::folderOf(settings.halfLifeProgram);
             const bool here = platform::fs::dirExists(game);
             if (!here)
                 stops.push_back("The Half-Life folder " + game + " does not exist.");
@@ -82,7 +75,7 @@ struct Checker {
         if (!windowsBuild)
             return;
         // A Windows tool is given these folders as Windows paths.
-        for (const std::string& path : {toolsFolder, folderOf(settings.mapFile)}) {
+        for (const std::string& path : {toolsFolder, platform::fs::folderOf(settings.mapFile)}) {
             const std::string real = platform::fs::resolvedPath(path);
             if (!real.empty() && !platform::windowsPath(real, settings.drives)) {
                 stops.push_back(platform::noWineDriveMessage(path) + '.');
@@ -139,9 +132,9 @@ struct Checker {
         setup.tools.workingFolder = settings.toolsFolder;
         setup.tools.wadRoot = wadRootForTools(settings);
         setup.tools.drives = settings.drives;
-        setup.loose = {folderOf(file), {}, settings.wadList};
+        setup.loose = {platform::fs::folderOf(file), {}, settings.wadList};
         if (!settings.halfLifeProgram.empty())
-            setup.loose.gameFolder = folderOf(settings.halfLifeProgram);
+            setup.loose.gameFolder = platform::fs::folderOf(settings.halfLifeProgram);
         if (settings.wadListIncluded)
             setup.wadIncludes = settings.wadList;
         const MapCheck check = checkMap(file, setup);
@@ -265,7 +258,7 @@ std::string wadRootForTools(const CheckSettings& settings) {
         return *settings.wadRoot;
     if (settings.halfLifeProgram.empty())
         return {};
-    return folderOf(settings.halfLifeProgram);
+    return platform::fs::folderOf(settings.halfLifeProgram);
 }
 
 std::vector<std::string> dialogLines(const CheckResult& result, std::size_t textureLines) {

@@ -70,7 +70,7 @@ std::string toolLine(const core::Session& s, const std::string& toolName,
         if (!row.zhlt || zhlt)
             appendRow(s.form, row, line, paths);
     }
-    const std::string stem = MapStem(s);
+    const std::string stem = mapStem(s);
     paths.push_back(stem);
     return line + " " + batchArgument(stem);
 }
@@ -136,7 +136,7 @@ std::string MapBaseName(const core::Session& s) {
     return platform::withoutLastFour(s.rules.fileNamePart(s.form.text(controls::edMAP)));
 }
 
-std::string MapStem(const core::Session& s) {
+std::string mapStem(const core::Session& s) {
     return s.rules.folderPart(s.form.text(controls::edMAP)) + MapBaseName(s);
 }
 

@@ -33,6 +33,6 @@ std::string batchArgument(std::string_view value);
 // empty when edMAP is empty or the name has four characters or fewer.
 std::string MapBaseName(const core::Session& s);
 // The map folder followed by MapBaseName: how the tools are told the map.
-std::string MapStem(const core::Session& s);
+std::string mapStem(const core::Session& s);
 
 }  // namespace vesk::compile

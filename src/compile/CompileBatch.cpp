@@ -32,7 +32,7 @@ std::vector<std::string> batchLines(const core::Session& s) {
     }
     const std::string bsp = s.form.text(controls::edBSP);
     if (!bsp.empty() && !s.form.text(controls::edMAP).empty()) {
-        const std::string stem = MapStem(s);
+        const std::string stem = mapStem(s);
         const std::string target = batchArgument(bsp);
         lines.push_back("COPY " + batchArgument(stem + ".bsp") + " " + target);
         lines.push_back("COPY " + batchArgument(stem + ".pts") + " " + target);

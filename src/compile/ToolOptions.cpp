@@ -1,5 +1,6 @@
 #include "compile/ToolOptions.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vesk::compile {
@@ -97,13 +98,10 @@ constexpr std::array kRad{
 
 // Each row's control is of the kind its row reads.
 constexpr bool kindsMatch(std::span<const OptionRow> rows) {
-    for (const OptionRow& row : rows) {
+    return std::all_of(rows.begin(), rows.end(), [](const OptionRow& row) {
         const bool check = row.kind == K::Check || row.kind == K::Wads;
-        const auto wanted = check ? core::ControlKind::Check : core::ControlKind::Edit;
-        if (row.control.kind() != wanted)
-            return false;
-    }
-    return true;
+        return row.control.kind() == (check ? core::ControlKind::Check : core::ControlKind::Edit);
+    });
 }
 static_assert(kindsMatch(kCsg) && kindsMatch(kBsp) && kindsMatch(kVis) && kindsMatch(kRad));
 

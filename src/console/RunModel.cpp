@@ -1,5 +1,6 @@
 #include "console/RunModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vesk::console {
@@ -152,11 +153,8 @@ void RunModel::cancel(std::int64_t nowMs, bool stopped) {
 bool RunModel::succeeded() const {
     if (!finished_ || cancelled_ || exitCode_ != 0)
         return false;
-    for (const StepRow& r : steps_) {
-        if (!console::succeeded(r.state))
-            return false;
-    }
-    return true;
+    return std::all_of(steps_.begin(), steps_.end(),
+                       [](const StepRow& r) { return console::succeeded(r.state); });
 }
 
 std::string RunModel::summary(std::int64_t startMs, std::int64_t nowMs) const {

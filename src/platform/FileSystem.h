@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,6 +82,15 @@ using PieceWriter = std::function<bool(std::string_view)>;
 // and every write succeed; otherwise it stays as it was.
 bool writeFileAtomicFrom(const std::string& path,
                          const std::function<bool(const PieceWriter&)>& produce);
+
+// Up to count bytes of a file from offset, without blocking on a FIFO or a
+// device: fewer when the file is shorter, none when it cannot be read. For a
+// look at a program's first bytes.
+std::string bytesAt(const std::string& path, off_t offset, size_t count);
+
+// The folder part of a path, without its last "/": "." for a bare name, "/"
+// for a file at the root.
+std::string folderOf(const std::string& path);
 
 // Opens a regular file for reading without ever blocking: a FIFO, a device or
 // a folder is refused at once. The descriptor (close-on-exec) and its stat,

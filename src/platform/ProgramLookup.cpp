@@ -15,17 +15,6 @@ namespace vesk::platform {
 
 namespace {
 
-std::string firstBytes(const std::string& path, size_t count) {
-    std::string bytes(count, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    const ssize_t n = ::read(fd, bytes.data(), count);
-    ::close(fd);
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return bytes;
-}
-
 bool hasSlash(const std::string& s) {
     return s.find('/') != std::string::npos;
 }
@@ -62,7 +51,7 @@ bool tryCandidate(const std::string& path, const std::string& folder, const std:
         return false;
     // The file is known to exist: its first bytes and its mode are all that
     // is left to ask, without a second and third look-up of the path.
-    if (firstBytes(path, 2) == "MZ") {
+    if (fs::bytesAt(path, 0, 2) == "MZ") {
         std::string problem = windowsProgramProblem(path, searchPath, folder);
         if (!problem.empty()) {
             if (lookup.windowsProblem.empty())
@@ -108,13 +97,13 @@ bool isExecutableFile(const std::string& path) {
 }
 
 bool isWindowsProgram(const std::string& path) {
-    return fs::fileExists(path) && firstBytes(path, 2) == "MZ";
+    return fs::fileExists(path) && fs::bytesAt(path, 0, 2) == "MZ";
 }
 
 bool isNativeProgram(const std::string& path) {
     if (!isExecutableFile(path))
         return false;
-    const std::string head = firstBytes(path, 4);
+    const std::string head = fs::bytesAt(path, 0, 4);
     return head ==
                "\x7f"
                "ELF" ||

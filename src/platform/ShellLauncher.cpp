@@ -172,12 +172,11 @@ std::string logPathFor(const std::string& batch) {
 
 // A terminal window can open only with a display to open on.
 bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const auto set = [](const char* name) {
         const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 // A terminal program and the option after which it runs a command.

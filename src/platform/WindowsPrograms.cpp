@@ -16,18 +16,6 @@ namespace vesk::platform {
 
 namespace {
 
-// Reads count bytes at offset; fewer when the file is shorter.
-std::string bytesAt(const std::string& path, off_t offset, size_t count) {
-    std::string bytes(count, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    const ssize_t n = ::pread(fd, bytes.data(), count, offset);
-    ::close(fd);
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return bytes;
-}
-
 std::uint32_t littleEndian(std::string_view bytes) {
     std::uint32_t value = 0;
     for (size_t i = bytes.size(); i-- > 0;)
@@ -59,13 +47,13 @@ constexpr NamedException kNamedExceptions[] = {
 }  // namespace
 
 PeMachine peMachine(const std::string& path) {
-    const std::string dos = bytesAt(path, 0, 64);
+    const std::string dos = fs::bytesAt(path, 0, 64);
     if (dos.size() < 2 || dos.compare(0, 2, "MZ") != 0)
         return PeMachine::NotWindows;
     if (dos.size() < 64)
         return PeMachine::Unknown;
     const std::uint32_t at = littleEndian(std::string_view{dos}.substr(0x3c, 4));
-    const std::string pe = bytesAt(path, static_cast<off_t>(at), 6);
+    const std::string pe = fs::bytesAt(path, static_cast<off_t>(at), 6);
     if (pe.size() < 6 || pe.compare(0, 4, std::string_view{"PE\0\0", 4}) != 0)
         return PeMachine::Unknown;
     switch (littleEndian(std::string_view{pe}.substr(4, 2))) {
@@ -96,7 +84,7 @@ bool wineRuns32Bit(const std::string& wine, const std::string& loaderFolder) {
     if (!real.empty() && real == fs::resolvedPath(loader64))
         return false;
     // Debian's wrapper: a small script that starts the loader it finds there.
-    const std::string head = bytesAt(wine, 0, 4096);
+    const std::string head = fs::bytesAt(wine, 0, 4096);
     return !(head.starts_with("#!") && head.find(loader64) != std::string::npos);
 }
 

@@ -104,16 +104,13 @@ constexpr std::array<SchemaRow, 89> kRows{{
 // Each row's control is of the kind its value needs; the one number is the
 // spinner's.
 constexpr bool kindsMatch() {
-    for (const SchemaRow& row : kRows) {
+    return std::all_of(std::begin(kRows), std::end(kRows), [](const SchemaRow& row) {
         const auto kind = row.control.kind();
-        const bool ok = row.kind == ValueKind::Bool
-                            ? kind == core::ControlKind::Check || kind == core::ControlKind::Toggle
-                        : row.kind == ValueKind::Text ? kind == core::ControlKind::Edit
-                                                      : row.control == controls::udVCTimer;
-        if (!ok)
-            return false;
-    }
-    return true;
+        return row.kind == ValueKind::Bool
+                   ? kind == core::ControlKind::Check || kind == core::ControlKind::Toggle
+               : row.kind == ValueKind::Text ? kind == core::ControlKind::Edit
+                                             : row.control == controls::udVCTimer;
+    });
 }
 static_assert(kindsMatch());
 

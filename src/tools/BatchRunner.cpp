@@ -43,11 +43,7 @@ bool isCopySwitch(const std::string& word) {
     static constexpr std::string_view kSwitches[] = {"/Y", "/-Y", "/B", "/A", "/V",
                                                      "/Z", "/D",  "/N", "/L"};
     const std::string upper = upperCase(word);
-    for (const std::string_view s : kSwitches) {
-        if (upper == s)
-            return true;
-    }
-    return false;
+    return std::find(std::begin(kSwitches), std::end(kSwitches), upper) != std::end(kSwitches);
 }
 
 // The exit status "EXIT n" gives: the number at the start of the word, as

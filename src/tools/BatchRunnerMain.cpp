@@ -7,10 +7,9 @@
 // --half-life (or VESK_HALF_LIFE) names the Half-Life folder, which the
 // tools then get as WADROOT unless WADROOT is set already.
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <string>

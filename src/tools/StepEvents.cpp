@@ -1,10 +1,10 @@
 #include "tools/StepEvents.h"
 
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <utility>
 
 #include "tools/BatchText.h"

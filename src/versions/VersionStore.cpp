@@ -23,7 +23,7 @@ VersionStore VersionStore::withRoot(const platform::PathRules& rules, std::strin
 VersionStore VersionStore::ofSession(const core::Session& s) {
     // Start-up sets the root; a session made without it keeps "vc" in programDir.
     if (s.storeRoot.empty())
-        return VersionStore(s.rules, s.programDir, s.vc.mapName);
+        return {s.rules, s.programDir, s.vc.mapName};
     return withRoot(s.rules, s.storeRoot, s.vc.mapName);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "IniReference.h"
 #include "MainWindowFixture.h"
 #include "platform/IniFile.h"
 

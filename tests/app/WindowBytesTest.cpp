@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <functional>
 
+#include "IniReference.h"
 #include "MainWindowFixture.h"
 #include "app/TextArea.h"
 #include "platform/IniFile.h"

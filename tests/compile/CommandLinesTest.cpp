@@ -318,7 +318,7 @@ TEST(CommandLinesTest, MapBaseNameAndStem) {
         test::CompileSession cs(c.rules);
         cs.form.setText(controls::edMAP, c.map);
         EXPECT_EQ(MapBaseName(cs.session), c.base) << c.map;
-        EXPECT_EQ(MapStem(cs.session), c.stem) << c.map;
+        EXPECT_EQ(mapStem(cs.session), c.stem) << c.map;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "IniReference.h"
 #include "TempDir.h"
 #include "platform/Error.h"
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "IniReference.h"
 #include "SettingsFixture.h"
 #include "handlers/SettingsLoad.h"
 #include "platform/Error.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "IniReference.h"
 #include "SettingsFixture.h"
 #include "handlers/SettingsLoad.h"
 #include "platform/Error.h"

@@ -1,7 +1,7 @@
 #include "StubHarness.h"
 
-#include <limits.h>
-#include <stdlib.h>
+#include <climits>
+#include <cstdlib>
 
 #include <chrono>
 #include <sstream>
