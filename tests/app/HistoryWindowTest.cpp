@@ -155,8 +155,25 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
         for (int c = 0; c < 3; ++c)
             row.emplace_back(changes->item(r, c)->text().toStdString());
     }
-    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"[qcsg] v", "0", "1"},
-                                                           {"[qrad] bounce", "8", "3"}}));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"CSG: -v", "off", "on"},
+                                                           {"RAD: -bounce", "8", "3"}}));
+
+    // The problems the console found, kept with the run: each tool's warning,
+    // and RAD's error, the one new since the first run.
+    EXPECT_TRUE(second->diagnosed);
+    auto* problems = inHistory<QTreeWidget>("Problems");
+    ASSERT_NE(problems, nullptr);
+    std::vector<std::vector<std::string>> listed;
+    for (int r = 0; r < problems->topLevelItemCount(); ++r) {
+        std::vector<std::string>& row = listed.emplace_back();
+        for (int c = 0; c < 4; ++c)
+            row.emplace_back(problems->topLevelItem(r)->text(c).toStdString());
+    }
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"", "warning", "qcsg.exe", "1"},
+                                                             {"", "warning", "qbsp2.exe", "1"},
+                                                             {"", "warning", "vis.exe", "1"},
+                                                             {"", "warning", "qrad.exe", "1"},
+                                                             {"new", "error", "qrad.exe", "1"}}));
 
     // The steps and the log of the run, coloured as in the console.
     auto* steps = inHistory<QTreeWidget>("Steps");
