@@ -264,6 +264,9 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     problems_->setHeaderLabels({"New", "Severity", "Step", "Count", "Message"});
     problems_->setRootIsDecorated(false);
     problems_->header()->setSectionResizeMode(4, QHeaderView::Stretch);
+    problems_->header()->setStretchLastSection(false);
+    for (const auto& [column, digits] : {std::pair{0, 6}, {1, 10}, {2, 16}, {3, 7}})
+        problems_->header()->resizeSection(column, digit * digits);
     auto* problemsPage = new QWidget(this);
     auto* problemsLayout = new QVBoxLayout(problemsPage);
     problemsLayout->setContentsMargins(0, 0, 0, 0);
