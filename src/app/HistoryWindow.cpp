@@ -88,6 +88,16 @@ QString sizeText(std::int64_t bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
+// The chart's axis of runs, 1 to count, oldest first.
+QValueAxis* runAxis(std::size_t count) {
+    auto* x = new QValueAxis;
+    x->setTitleText("Run");
+    x->setLabelFormat("%d");
+    x->setRange(1, std::max<double>(static_cast<double>(count), 2));
+    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(count), 2), 11));
+    return x;
+}
+
 }  // namespace
 
 // A run as the window shows it, and the run before it on the same map.
@@ -724,11 +734,7 @@ void HistoryWindow::drawLimit(const std::string& map, const std::string& name,
     chart_->setTitle(points.empty() ? "No " + limitName + " figures for this map yet"
                                     : fileName(map) + ": " + limitName +
                                           QString(" over the last %1 runs").arg(points.size()));
-    auto* x = new QValueAxis;
-    x->setTitleText("Run");
-    x->setLabelFormat("%d");
-    x->setRange(1, std::max<double>(static_cast<double>(points.size()), 2));
-    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(points.size()), 2), 11));
+    auto* x = runAxis(points.size());
     auto* y = new QValueAxis;
     y->setLabelFormat("%.0f");
     y->setTitleText(points.empty() ? limitName
@@ -781,11 +787,7 @@ void HistoryWindow::drawRuns(const std::string& map, std::vector<history::RunSum
     chart_->setTitle(runs.empty() ? QString("No runs of this map yet")
                                   : fileName(map) + QString(": the last %1 runs").arg(runs.size()));
 
-    auto* x = new QValueAxis;
-    x->setTitleText("Run");
-    x->setLabelFormat("%d");
-    x->setRange(1, std::max<double>(static_cast<double>(runs.size()), 2));
-    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(runs.size()), 2), 11));
+    auto* x = runAxis(runs.size());
     auto* y = new QValueAxis;
     y->setTitleText("Seconds");
     chart_->addAxis(x, Qt::AlignBottom);

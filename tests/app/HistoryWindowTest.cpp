@@ -41,6 +41,14 @@ namespace {
 
 using test::HeldLock;
 
+// Lets a History window take in what it asked the history for.
+void settleWindow(const app::HistoryWindow& window) {
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !window.reading();
+    }));
+}
+
 // A sandbox with a program folder, the stub tools in tools/, the map
 // maps/castle.map and the receiving folder hl/maps/, and a window whose
 // COMPILE runs in the console.
@@ -395,12 +403,7 @@ TEST(HistoryLog, ShowsTheLastPartAndWhatCanBeRead) {
         app::HistoryWindow::Actions actions;
         actions.openDocument = [&](const std::string& path) { opened.push_back(path); };
         app::HistoryWindow window(recorder, actions);
-        const auto settle = [&] {
-            ASSERT_TRUE(eventually([&] {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-                return !window.reading();
-            }));
-        };
+        const auto settle = [&] { settleWindow(window); };
         settle();
         ASSERT_TRUE(window.selectRun(id));
         settle();
@@ -506,12 +509,7 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         app::HistoryWindow::Actions actions;
         actions.currentMap = [&c] { return c.currentMap; };
         app::HistoryWindow window(recorder, actions);
-        const auto settle = [&] {
-            ASSERT_TRUE(eventually([&] {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-                return !window.reading();
-            }));
-        };
+        const auto settle = [&] { settleWindow(window); };
         window.findChild<QCheckBox*>()->setChecked(c.onlyCurrentMap);
         settle();
         if (c.select) {
@@ -558,12 +556,7 @@ TEST(HistoryProblems, MarksTheNewOnesAndChartsALimit) {
     app::HistoryWindow::Actions actions;
     actions.currentMap = [&] { return castle; };
     app::HistoryWindow window(recorder, actions);
-    const auto settle = [&] {
-        ASSERT_TRUE(eventually([&] {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            return !window.reading();
-        }));
-    };
+    const auto settle = [&] { settleWindow(window); };
     settle();
     QLabel* title = nullptr;
     for (auto* label : window.findChildren<QLabel*>()) {
