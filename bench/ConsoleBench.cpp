@@ -210,7 +210,14 @@ int diagnosisShots(const std::string& folder, const std::string& tools, const st
     const auto batchOf = [&](const std::string& name) {
         std::string text;
         for (const char* tool : {"sdHLCSG", "sdHLBSP", "sdHLVIS", "sdHLRAD"})
-            text += tools + "/" + tool + " " + work + "/" + name + "\r\n";
+            text.append(tools)
+                .append("/")
+                .append(tool)
+                .append(" ")
+                .append(work)
+                .append("/")
+                .append(name)
+                .append("\r\n");
         tmp.write("maps/" + name + ".bat", text);
         return work + "/" + name + ".bat";
     };

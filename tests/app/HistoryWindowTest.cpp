@@ -554,7 +554,7 @@ TEST(HistoryProblems, MarksTheNewOnesAndChartsALimit) {
 
     history::Recorder recorder(tmp.path() + "/");
     app::HistoryWindow::Actions actions;
-    actions.currentMap = [&] { return castle; };
+    actions.currentMap = [] { return std::string{"/maps/castle.map"}; };
     app::HistoryWindow window(recorder, actions);
     const auto settle = [&] { settleWindow(window); };
     settle();
