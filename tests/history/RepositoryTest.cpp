@@ -18,6 +18,7 @@
 #include "HeldLock.h"
 #include "TempDir.h"
 #include "history/LogFile.h"
+#include "history/RunDiagnosis.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
@@ -576,6 +577,39 @@ TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
     EXPECT_NE(reports[0].second.find("vesk-history.db"), std::string::npos) << reports[0].second;
     // Its log is not left behind.
     EXPECT_TRUE(platform::fs::listFiles(tmp / "blocked/history/", "*").empty());
+}
+
+// What the recorder's thread learns of a run before writing it (the .bsp's
+// figures) is written with it; a completion that fails costs only what it
+// was to add.
+TEST(RecorderTest, CompletesARunOnItsThreadBeforeWritingIt) {
+    TempDir tmp;
+    tmp.write("log", "the log");
+    std::vector<std::int64_t> ids;
+    std::thread::id completedOn;
+    {
+        Recorder recorder(tmp.path() + "/");
+        const auto done = [&](std::int64_t id, const std::string&) { ids.push_back(id); };
+        recorder.record(makeRun(1, "/maps/a.map"), tmp / "log", done, {}, [&](history::Run& run) {
+            completedOn = std::this_thread::get_id();
+            takeLimits(run, VESK_FIXTURES_DIR "/diag/boxroom.bsp");
+        });
+        recorder.record(makeRun(2, "/maps/a.map"), tmp / "log", done, {}, [](history::Run& run) {
+            run.limits = {{"models", 1, 512}};
+            throw platform::Error("the .bsp went away");
+        });
+        recorder.wait();
+    }
+    EXPECT_NE(completedOn, std::thread::id{});
+    EXPECT_NE(completedOn, std::this_thread::get_id());
+    ASSERT_EQ(ids.size(), 2u);
+    Repository repo(tmp.path() + "/");
+    EXPECT_EQ(repo.get(ids[0])->limits.size(), diag::limitNames().size());
+    EXPECT_EQ(repo.limitHistory("/maps/a.map", "models", 30).size(), 1u);
+    const auto failed = repo.get(ids[1]);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->limits.empty());
+    EXPECT_EQ(repo.log(ids[1]), "the log");
 }
 
 // A run that finds the history locked waits in the queue, its log already
