@@ -525,7 +525,9 @@ void HistoryWindow::showDetails(RunDetails& details) {
 void HistoryWindow::showProblems(const RunDetails& details) {
     const history::Run& run = *shown_;
     if (!run.diagnosed) {
-        problemsTitle_->setText("This run was recorded before the history kept its problems.");
+        problemsTitle_->setText(
+            "The history holds no problems for this run: it was recorded "
+            "before they were kept, or from the command line.");
         return;
     }
     const std::vector<bool> fresh = history::newProblems(details.previous, run);
@@ -558,9 +560,7 @@ void HistoryWindow::showProblems(const RunDetails& details) {
     if (!details.previous) {
         title += " The first run of this map in the history: nothing to compare.";
     } else if (!details.previous->diagnosed) {
-        title +=
-            " The run before was recorded before the history kept problems: nothing to "
-            "compare.";
+        title += " The history holds no problems for the run before: nothing to compare.";
     } else if (!run.problems.empty()) {
         title += QString(" %1 new since the run before, of %2.")
                      .arg(newOnes == 0 ? QString("None") : QString::number(newOnes),

@@ -586,9 +586,9 @@ TEST(HistoryProblems, MarksTheNewOnesAndChartsALimit) {
          "1 error, 2 warnings. 1 new since the run before"},
         {first,
          {{"", "warning", "hlcsg", "2", "Brush 3: texture axis"}},
-         "recorded before the history kept problems: nothing to compare"},
+         "no problems for the run before: nothing to compare"},
         {third, {}, "No warnings or errors."},
-        {old, {}, "This run was recorded before the history kept its problems."},
+        {old, {}, "The history holds no problems for this run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
