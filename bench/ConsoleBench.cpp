@@ -10,6 +10,10 @@
 // a file, and writes the times for the benchmark table.
 // "console_bench shots <folder>" instead saves two pictures of the console,
 // during a run and after a leak, for the documentation.
+// "console_bench diagnosis-shots <folder> <tools> <maps>" saves the console's
+// Problems list and Limits table and the leak window, the tools in <tools>
+// (SDHLT's sdHLCSG, sdHLBSP, sdHLVIS, sdHLRAD) compiling warnings.map and
+// leak.map from <maps>.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -23,7 +27,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +39,12 @@
 #include "StubHarness.h"
 #include "TempDir.h"
 #include "app/CompileConsole.h"
+#include "app/ConsoleDiagnosis.h"
+#include "app/LeakWindow.h"
+#include "app/LimitsView.h"
+#include "app/ProblemsView.h"
+#include "diag/ProblemTable.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -186,6 +198,74 @@ int screenshots(const std::string& folder) {
     return 0;
 }
 
+// Compiles each map with the real tools in the console and saves what the
+// diagnosis shows of it.
+int diagnosisShots(const std::string& folder, const std::string& tools, const std::string& maps) {
+    vesk::test::TempDir tmp;
+    tmp.mkdir("maps");
+    const std::string work = vesk::test::realPath(tmp / "maps");
+    for (const char* map : {"warnings.map", "leak.map"})
+        tmp.write(std::string{"maps/"} + map,
+                  vesk::platform::fs::readFile(maps + "/" + map).value());
+    const auto batchOf = [&](const std::string& name) {
+        std::string text;
+        for (const char* tool : {"sdHLCSG", "sdHLBSP", "sdHLVIS", "sdHLRAD"})
+            text.append(tools)
+                .append("/")
+                .append(tool)
+                .append(" ")
+                .append(work)
+                .append("/")
+                .append(name)
+                .append("\r\n");
+        tmp.write("maps/" + name + ".bat", text);
+        return work + "/" + name + ".bat";
+    };
+    vesk::app::CompileConsole console({});
+    console.resize(940, 720);
+    const std::string executable = vesk::platform::fs::executablePath();
+    auto* diagnosis = new vesk::app::ConsoleDiagnosis(
+        console, "",
+        vesk::diag::problemTablePaths(executable.substr(0, executable.find_last_of('/') + 1), ""));
+    bool limits = false;
+    QObject::connect(diagnosis, &vesk::app::ConsoleDiagnosis::limitsShown, [&] { limits = true; });
+    console.show();
+    const auto tabs = [&](int index) {
+        for (auto* tab : console.findChildren<QTabWidget*>()) {
+            if (tab->accessibleName() == "Diagnosis")
+                tab->setCurrentIndex(index);
+        }
+        QApplication::processEvents();
+    };
+
+    console.start(vesk::test::batchRunnerPath(), batchOf("warnings"), work, work + "/vesk.log",
+                  "warnings.map");
+    loopUntil([&] { return !console.running() && limits; });
+    tabs(0);
+    QTreeWidget* list = diagnosis->problems()->list();
+    if (list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(0));
+    QApplication::processEvents();
+    console.grab().save(QString::fromStdString(folder + "/console-problems.png"));
+    tabs(1);
+    console.grab().save(QString::fromStdString(folder + "/console-limits.png"));
+
+    console.start(vesk::test::batchRunnerPath(), batchOf("leak"), work, work + "/vesk.log",
+                  "leak.map");
+    loopUntil([&] { return !console.running(); });
+    diagnosis->showLeak();
+    vesk::app::LeakWindow* leak = diagnosis->leakWindow();
+    if (leak == nullptr)
+        return 1;
+    bool drawn = false;
+    QObject::connect(leak, &vesk::app::LeakWindow::planShown, [&] { drawn = true; });
+    loopUntil([&] { return drawn; });
+    leak->resize(760, 560);
+    QApplication::processEvents();
+    leak->grab().save(QString::fromStdString(folder + "/leak-window.png"));
+    return 0;
+}
+
 // The processor time this process has used, in and out of the kernel.
 double ownCpuSeconds() {
     rusage usage{};
@@ -252,6 +332,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc > 2 && std::string{argv[1]} == "shots")
         return screenshots(argv[2]);
+    if (argc > 4 && std::string{argv[1]} == "diagnosis-shots")
+        return diagnosisShots(argv[2], argv[3], argv[4]);
     if (argc > 3 && std::string{argv[1]} == "line")
         return longLine(std::max(1, std::atoi(argv[2])), argv[3]);
     vesk::test::TempDir tmp;

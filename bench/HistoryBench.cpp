@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTabWidget>
@@ -318,7 +319,8 @@ void PlainSelect(benchmark::State& state) {
 BENCHMARK(PlainSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 // "history_bench shots <folder>": a picture of the History window over a
-// week of compiles of one map, for the documentation.
+// week of compiles of one map, for the documentation: the newest run's
+// problems, and the map's clipnodes over the runs.
 int screenshots(const std::string& folder) {
     test::TempDir tmp;
     history::Repository repo(tmp.path() + "/");
@@ -357,6 +359,23 @@ int screenshots(const std::string& folder) {
         run.outcome = failed ? history::Outcome::Failed : history::Outcome::Success;
         run.failedStep = failed ? 3 : -1;
         run.totalMs = 4800 + vis + rad;
+        // What the tools said, and the map growing towards the clipnode limit.
+        run.diagnosed = true;
+        run.problems = {{"texture-axis", false, 0, 1 + i % 3,
+                         "Entity 0, Brush 6: Malformed texture alignment (texture STONE): Texture "
+                         "axis perpendicular to face.",
+                         12}};
+        if (i >= 14) {
+            run.problems.push_back(
+                {"Brush #: no visible faces", false, 1, 2, "Brush 212: no visible faces", 30});
+        }
+        if (failed)
+            run.problems.push_back({"MAX_PATCHES", true, 3, 1, "exceeded MAX_PATCHES", 41});
+        const auto used = [i](std::int64_t base, std::int64_t step) { return base + i * step; };
+        run.limits = {{"models", used(61, 2), 512},
+                      {"planes", used(9100, 310), 32768},
+                      {"clipnodes", used(17200, 820), 32767},
+                      {"leaves", used(3900, 150), 32760}};
         repo.add(run, log);
     }
     app::HistoryWindow::Actions actions;
@@ -369,7 +388,9 @@ int screenshots(const std::string& folder) {
     window.selectRun(repo.list()[0].id);
     settle(window);
     for (auto* tabs : window.findChildren<QTabWidget*>())
-        tabs->setCurrentIndex(2);
+        tabs->setCurrentIndex(1);  // the run's problems
+    window.chartChoice()->setCurrentText("clipnodes");
+    settle(window);
     QApplication::processEvents();
     window.grab().save(QString::fromStdString(folder + "/history-window.png"));
     return 0;

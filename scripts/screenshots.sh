@@ -62,4 +62,16 @@ done
 if [ -x "$build/bin/history_bench" ]; then
     QT_QPA_PLATFORM=offscreen "$build/bin/history_bench" shots "$out"
 fi
+# The console's Problems list and Limits table, and the leak window, with
+# SDHLT's own tools (their folder in SDHLT_TOOLS) compiling the fixture maps.
+if [ -x "$build/bin/console_bench" ] && [ -n "${SDHLT_TOOLS:-}" ]; then
+    QT_QPA_PLATFORM=offscreen "$build/bin/console_bench" diagnosis-shots "$out" \
+        "$SDHLT_TOOLS" tests/fixtures/diag
+fi
+# In 255 colours these pictures look the same at a quarter of the size.
+for picture in history-window console-problems console-limits leak-window; do
+    if [ -f "$out/$picture.png" ]; then
+        convert "$out/$picture.png" -dither None -colors 255 "PNG8:$out/$picture.png"
+    fi
+done
 echo "screenshots in $out/"

@@ -8,10 +8,12 @@
 #include <cstdio>
 
 #include "app/CompileConsole.h"
+#include "app/ConsoleDiagnosis.h"
 #include "app/HistoryWindow.h"
 #include "app/QtServices.h"
 #include "core/Session.h"
 #include "history/Capture.h"
+#include "history/RunDiagnosis.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "settings/StoredSettings.h"
@@ -142,6 +144,15 @@ void CompileHistory::runFinished() {
     running_ = false;
     // The console's clock starts with the run, as this one does.
     history::finishRun(run, console_->model(), session_.toolNames, clock_.elapsed());
+    // The console's diagnosis, when it has one, gives the run's problems;
+    // the figures of the .bsp its BSP step wrote are read on the recorder's
+    // thread.
+    if (auto* diagnosis =
+            console_->findChild<ConsoleDiagnosis*>(QString(), Qt::FindDirectChildrenOnly)) {
+        run.diagnosed = true;
+        run.problems = history::problemsOf(diagnosis->settledRows());
+    }
+    const std::string bsp = diag::compiledBsp(console_->model().steps());
     history::Recorder* history = recorder();
     if (history == nullptr)
         return;
@@ -168,7 +179,8 @@ void CompileHistory::runFinished() {
                          "); it is recorded once the history is free again.");
                 },
                 Qt::QueuedConnection);
-        });
+        },
+        [bsp](history::Run& finished) { history::takeLimits(finished, bsp); });
 }
 
 void CompileHistory::recorded(const std::string& error) {

@@ -126,10 +126,7 @@ void ConsoleDiagnosis::line(std::size_t number, std::string_view text) {
 }
 
 void ConsoleDiagnosis::finished() {
-    // Every line is in, and every step's first line known: the rows get
-    // their steps again, and each step its counts.
-    log_->resolveSteps([this](std::size_t number) { return stepOfLine(number); });
-    problems_->setSteps(log_->rows());
+    problems_->setSteps(settledRows());
     const auto& steps = console_.model().steps();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const diag::ProblemCounts counts = log_->counts(static_cast<int>(i));
@@ -138,13 +135,7 @@ void ConsoleDiagnosis::finished() {
     if (log_->dropped() > 0 && !stoppedAtSerious_)
         problems_->setNote(QString("%1 more problems are counted but not listed.")
                                .arg(static_cast<qulonglong>(log_->dropped())));
-    // The map of the last BSP step that worked.
-    std::string bsp;
-    for (const console::StepRow& row : steps) {
-        if (row.state == console::StepState::Done && !row.stem.empty() &&
-            diag::isBspProgram(row.name))
-            bsp = row.stem + ".bsp";
-    }
+    const std::string bsp = diag::compiledBsp(steps);
     if (bsp.empty()) {
         limits_->clear("The limits show after a BSP step that worked.");
         emit limitsShown();
@@ -169,6 +160,13 @@ void ConsoleDiagnosis::finished() {
             },
             Qt::QueuedConnection);
     });
+}
+
+const std::vector<diag::ProblemRow>& ConsoleDiagnosis::settledRows() {
+    // Every line is in, and every step's first line known: the rows get
+    // their steps again, and each step its counts.
+    log_->resolveSteps([this](std::size_t number) { return stepOfLine(number); });
+    return log_->rows();
 }
 
 void ConsoleDiagnosis::showLeak() {

@@ -36,6 +36,9 @@ public:
     LimitsView* limits() const { return limits_; }
     QCheckBox* stopAtSerious() const { return stopAtSerious_; }
     const diag::ProblemLog& log() const { return *log_; }
+    // The run's problems, each in the step whose output held it; once the
+    // run has ended, they are final. The history takes them from here.
+    const std::vector<diag::ProblemRow>& settledRows();
     // The "Show the leak" action: the leak window of the last run's leak.
     void showLeak();
     LeakWindow* leakWindow() const { return leakWindow_; }

@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFontDatabase>
@@ -35,7 +36,10 @@
 #include "app/QtServices.h"
 #include "console/Output.h"
 #include "console/RunModel.h"
+#include "diag/Limits.h"
+#include "diag/ProblemLog.h"
 #include "history/LogFile.h"
+#include "history/OptionLabel.h"
 #include "platform/Error.h"
 
 namespace vesk::app {
@@ -82,6 +86,16 @@ struct LogLines : console::LineAssembler::Sink {
 
 QString sizeText(std::int64_t bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// The chart's axis of runs, 1 to count, oldest first.
+QValueAxis* runAxis(std::size_t count) {
+    auto* x = new QValueAxis;
+    x->setTitleText("Run");
+    x->setLabelFormat("%d");
+    x->setRange(1, std::max<double>(static_cast<double>(count), 2));
+    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(count), 2), 11));
+    return x;
 }
 
 }  // namespace
@@ -205,9 +219,17 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     chart_ = new QChart;
     chart_->legend()->setAlignment(Qt::AlignBottom);
     auto* chartView = new QChartView(chart_, this);
-    chartView->setAccessibleName("Tool times");
+    chartView->setAccessibleName("Chart");
     chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumHeight(220);
+    chartChoice_ = new QComboBox(this);
+    chartChoice_->setAccessibleName("Chart of");
+    chartChoice_->addItem("Tool times");
+    for (const std::string_view name : diag::limitNames())
+        chartChoice_->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    auto* chartLabel = new QLabel("C&hart of:", this);
+    chartLabel->setBuddy(chartChoice_);
+    connect(chartChoice_, &QComboBox::currentIndexChanged, this, [this] { drawChart(chartMap_); });
 
     runTitle_ = new QLabel(this);
     runTitle_->setAccessibleName("Run");
@@ -244,6 +266,22 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     logRow->addWidget(showWhole_);
     logRow->addWidget(openLog_);
     logLayout->addLayout(logRow);
+    problemsTitle_ = new QLabel(this);
+    problemsTitle_->setWordWrap(true);
+    problems_ = new QTreeWidget(this);
+    problems_->setAccessibleName("Problems");
+    problems_->setColumnCount(5);
+    problems_->setHeaderLabels({"New", "Severity", "Step", "Count", "Message"});
+    problems_->setRootIsDecorated(false);
+    problems_->header()->setSectionResizeMode(4, QHeaderView::Stretch);
+    problems_->header()->setStretchLastSection(false);
+    for (const auto& [column, digits] : {std::pair{0, 6}, {1, 10}, {2, 16}, {3, 7}})
+        problems_->header()->resizeSection(column, digit * digits);
+    auto* problemsPage = new QWidget(this);
+    auto* problemsLayout = new QVBoxLayout(problemsPage);
+    problemsLayout->setContentsMargins(0, 0, 0, 0);
+    problemsLayout->addWidget(problemsTitle_);
+    problemsLayout->addWidget(problems_, 1);
     changesTitle_ = new QLabel(this);
     changes_ = new QTableWidget(0, 3, this);
     changes_->setAccessibleName("Changed options");
@@ -259,6 +297,7 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
 
     auto* details = new QTabWidget(this);
     details->addTab(steps_, "Steps");
+    details->addTab(problemsPage, "Problems");
     details->addTab(logPage, "Log");
     details->addTab(changesPage, "Changed options");
 
@@ -275,7 +314,15 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(table_, 3);
-    topLayout->addWidget(chartView, 2);
+    auto* chartPanel = new QWidget(this);
+    auto* chartLayout = new QVBoxLayout(chartPanel);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(chartLabel);
+    chartRow->addWidget(chartChoice_, 1);
+    chartLayout->addLayout(chartRow);
+    chartLayout->addWidget(chartView, 1);
+    topLayout->addWidget(chartPanel, 2);
     chartView->setMinimumWidth(360);
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QVBoxLayout(bottom);
@@ -384,6 +431,8 @@ void HistoryWindow::showRun(std::optional<std::int64_t> id) {
     shown_.reset();
     asked_ = id;
     steps_->clear();
+    problems_->clear();
+    problemsTitle_->clear();
     log_->clear();
     logStatus_->clear();
     changes_->setRowCount(0);
@@ -453,6 +502,9 @@ void HistoryWindow::showDetails(RunDetails& details) {
         changesTitle_->setText("The first run of this map in the history: nothing to compare.");
     } else {
         const auto changes = history::changedOptions(previous->options, run.options);
+        const auto cell = [](const std::string& text) {
+            return new QTableWidgetItem(fromBytes(text));
+        };
         changesTitle_->setText(changes.empty() ? "The same options as the run before, of " +
                                                      dateText(previous->startedMs) + "."
                                                : "Options changed since the run before, of " +
@@ -460,12 +512,61 @@ void HistoryWindow::showDetails(RunDetails& details) {
         changes_->setRowCount(static_cast<int>(changes.size()));
         for (size_t i = 0; i < changes.size(); ++i) {
             const int row = static_cast<int>(i);
-            changes_->setItem(row, 0, new QTableWidgetItem(fromBytes(changes[i].name)));
-            changes_->setItem(row, 1, new QTableWidgetItem(fromBytes(changes[i].before)));
-            changes_->setItem(row, 2, new QTableWidgetItem(fromBytes(changes[i].after)));
+            const history::OptionChange& change = changes[i];
+            changes_->setItem(row, 0, cell(history::optionLabel(change.row, change.name)));
+            changes_->setItem(row, 1, cell(history::optionValueText(change.row, change.before)));
+            changes_->setItem(row, 2, cell(history::optionValueText(change.row, change.after)));
         }
     }
+    showProblems(details);
     drawChart(run.map);
+}
+
+void HistoryWindow::showProblems(const RunDetails& details) {
+    const history::Run& run = *shown_;
+    if (!run.diagnosed) {
+        problemsTitle_->setText(
+            "The history holds no problems for this run: it was recorded "
+            "before they were kept, or from the command line.");
+        return;
+    }
+    const std::vector<bool> fresh = history::newProblems(details.previous, run);
+    diag::ProblemCounts counts;
+    std::size_t newOnes = 0;
+    QFont bold = problems_->font();
+    bold.setBold(true);
+    for (std::size_t i = 0; i < run.problems.size(); ++i) {
+        const history::RunProblem& p = run.problems[i];
+        (p.error ? counts.errors : counts.warnings) += static_cast<std::size_t>(p.count);
+        auto* item = new QTreeWidgetItem(problems_);
+        if (fresh[i]) {
+            ++newOnes;
+            item->setText(0, "new");
+            for (int column = 0; column < problems_->columnCount(); ++column)
+                item->setFont(column, bold);
+        }
+        item->setText(1, p.error ? "error" : "warning");
+        item->setForeground(
+            1, colourOf(p.error ? console::LineKind::Error : console::LineKind::Warning));
+        if (p.step >= 0 && static_cast<std::size_t>(p.step) < run.steps.size())
+            item->setText(2, fileName(run.steps[static_cast<std::size_t>(p.step)].name));
+        item->setText(3, QString::number(p.count));
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(4, fromBytes(p.firstLine));
+        item->setToolTip(4, QString("First on output line %1").arg(p.lineNumber + 1));
+    }
+    QString title = run.problems.empty() ? QString("No warnings or errors.")
+                                         : QString::fromStdString(diag::countsText(counts)) + ".";
+    if (!details.previous) {
+        title += " The first run of this map in the history: nothing to compare.";
+    } else if (!details.previous->diagnosed) {
+        title += " The history holds no problems for the run before: nothing to compare.";
+    } else if (!run.problems.empty()) {
+        title += QString(" %1 new since the run before, of %2.")
+                     .arg(newOnes == 0 ? QString("None") : QString::number(newOnes),
+                          dateText(details.previous->startedMs));
+    }
+    problemsTitle_->setText(title);
 }
 
 void HistoryWindow::loadLog(std::int64_t id, bool whole) {
@@ -575,6 +676,20 @@ void HistoryWindow::openLogInEditor() {
 }
 
 void HistoryWindow::drawChart(const std::string& map) {
+    chartMap_ = map;
+    const std::uint64_t charting = ++charting_;
+    if (chartChoice_->currentIndex() > 0 && !map.empty()) {
+        const std::string name = chartChoice_->currentText().toStdString();
+        ask<std::vector<history::LimitPoint>>(
+            [map, name](history::Repository& repository) {
+                return repository.limitHistory(map, name, kChartRuns);
+            },
+            [this, map, name, charting](std::vector<history::LimitPoint>& points) {
+                if (charting == charting_)
+                    drawLimit(map, name, std::move(points));
+            });
+        return;
+    }
     std::vector<history::RunSummary> runs;
     if (map.empty()) {
         // nothing to draw
@@ -591,31 +706,88 @@ void HistoryWindow::drawChart(const std::string& map) {
     } else {
         ask<std::vector<history::RunSummary>>(
             [map](history::Repository& repository) { return repository.list(map, kChartRuns); },
-            [this, map](std::vector<history::RunSummary>& read) {
-                drawRuns(map, std::move(read));
+            [this, map, charting](std::vector<history::RunSummary>& read) {
+                if (charting == charting_)
+                    drawRuns(map, std::move(read));
             });
         return;
     }
     drawRuns(map, std::move(runs));
 }
 
-// Draws the runs of map, newest first.
-void HistoryWindow::drawRuns(const std::string& map, std::vector<history::RunSummary> runs) {
+void HistoryWindow::clearChart() {
     chart_->removeAllSeries();
     // Removing an axis gives it back to us; the series go with the chart's own delete.
     for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
         delete axis;
     }
+}
+
+// Draws one limit's figures over the runs of map, newest first: what the map
+// used, and the limit itself once the map comes near it.
+void HistoryWindow::drawLimit(const std::string& map, const std::string& name,
+                              std::vector<history::LimitPoint> points) {
+    clearChart();
+    std::reverse(points.begin(), points.end());  // oldest first, left to right
+    const QString limitName = QString::fromStdString(name);
+    chart_->setTitle(points.empty() ? "No " + limitName + " figures for this map yet"
+                                    : fileName(map) + ": " + limitName +
+                                          QString(" over the last %1 runs").arg(points.size()));
+    auto* x = runAxis(points.size());
+    auto* y = new QValueAxis;
+    y->setLabelFormat("%.0f");
+    y->setTitleText(points.empty() ? limitName
+                                   : limitName + QString(" (limit %1)").arg(points.back().max));
+    chart_->addAxis(x, Qt::AlignBottom);
+    chart_->addAxis(y, Qt::AlignLeft);
+
+    auto* used = new QLineSeries;
+    used->setName("Used");
+    used->setPointsVisible(true);
+    auto* limit = new QLineSeries;
+    limit->setName("Limit");
+    QPen dashed(QColor(0xc0, 0x00, 0x00));
+    dashed.setStyle(Qt::DashLine);
+    limit->setPen(dashed);
+    QList<QPointF> usedPoints;
+    QList<QPointF> limitPoints;
+    double top = 1;
+    bool near = false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& p = points[i];
+        usedPoints.append({static_cast<double>(i + 1), static_cast<double>(p.used)});
+        limitPoints.append({static_cast<double>(i + 1), static_cast<double>(p.max)});
+        top = std::max(top, static_cast<double>(p.used));
+        near = near || diag::levelOf(static_cast<std::uint64_t>(p.used),
+                                     static_cast<std::uint64_t>(p.max)) != diag::LimitLevel::Fine;
+    }
+    used->replace(usedPoints);
+    limit->replace(limitPoints);
+    for (QLineSeries* series : {used, limit}) {
+        chart_->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    // Far below the limit, its line would flatten the map's own: it shows
+    // from the amber level on.
+    if (near) {
+        for (const QPointF& p : limitPoints)
+            top = std::max(top, p.y());
+    }
+    limit->setVisible(near);
+    y->setRange(0, top * 1.1);
+    y->applyNiceNumbers();
+}
+
+// Draws the runs of map, newest first.
+void HistoryWindow::drawRuns(const std::string& map, std::vector<history::RunSummary> runs) {
+    clearChart();
     std::reverse(runs.begin(), runs.end());  // oldest first, left to right
     chart_->setTitle(runs.empty() ? QString("No runs of this map yet")
                                   : fileName(map) + QString(": the last %1 runs").arg(runs.size()));
 
-    auto* x = new QValueAxis;
-    x->setTitleText("Run");
-    x->setLabelFormat("%d");
-    x->setRange(1, std::max<double>(static_cast<double>(runs.size()), 2));
-    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(runs.size()), 2), 11));
+    auto* x = runAxis(runs.size());
     auto* y = new QValueAxis;
     y->setTitleText("Seconds");
     chart_->addAxis(x, Qt::AlignBottom);

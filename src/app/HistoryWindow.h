@@ -10,6 +10,7 @@
 
 class QChart;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,7 +23,8 @@ namespace vesk::app {
 class RunTableModel;
 
 // The compile history: every recorded run, newest first, a chart of the tool
-// times of a map's last runs, and the selected run's steps, log and changed
+// times of a map's last runs or of one of its limits, and the selected run's
+// steps, problems (those new since the run before marked), log and changed
 // options, with the actions that bring its options back. Everything it shows
 // is read on the history's thread: the window never waits on the disk, on a
 // long log, or on another program holding the history.
@@ -57,6 +59,9 @@ public:
     bool selectRun(std::int64_t id);
     std::optional<std::int64_t> selectedRun() const;
     QChart* chart() const { return chart_; }
+    // What the chart shows: "Tool times", or one limit by its name.
+    QComboBox* chartChoice() const { return chartChoice_; }
+    QTreeWidget* problems() const { return problems_; }
     // True while a read of the history is under way.
     bool reading() const { return reads_ > 0; }
 
@@ -74,6 +79,10 @@ private:
     void openLogInEditor();
     void drawChart(const std::string& map);
     void drawRuns(const std::string& map, std::vector<history::RunSummary> runs);
+    void drawLimit(const std::string& map, const std::string& name,
+                   std::vector<history::LimitPoint> points);
+    void clearChart();
+    void showProblems(const RunDetails& details);
     void act(const std::function<void(const history::Run&)>& action);
 
     history::Recorder& recorder_;
@@ -83,8 +92,13 @@ private:
     QTableView* table_;
     RunTableModel* model_;
     QChart* chart_;
+    QComboBox* chartChoice_;
+    std::string chartMap_;        // the map the chart is of
+    std::uint64_t charting_ = 0;  // the last chart asked for
     QLabel* runTitle_;
     QTreeWidget* steps_;
+    QLabel* problemsTitle_;
+    QTreeWidget* problems_;
     QPlainTextEdit* log_;
     QLabel* logStatus_;
     QPushButton* showWhole_;

@@ -20,6 +20,7 @@
 #include "handlers/SettingsLoad.h"
 #include "history/Capture.h"
 #include "history/Recorder.h"
+#include "history/RunDiagnosis.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/MapFiles.h"
@@ -312,14 +313,20 @@ int compileMaps(const Arguments& a, HeadlessSession& headless, const Environment
             printer.line(name + ": " + job.result.summary +
                          (job.result.passed ? "" : "; log: " + job.logPath));
             if (recorder) {
-                recorder->record(std::move(job.run),
-                                 platform::fs::readFile(job.logPath).value_or(std::string{}),
-                                 [&](std::int64_t, const std::string& e) {
-                                     if (!e.empty()) {
-                                         const std::lock_guard lock(errors);
-                                         recordErrors.push_back(e);
-                                     }
-                                 });
+                // The recorder takes the log from its file, and the limit
+                // figures from the .bsp the BSP step wrote.
+                recorder->record(
+                    std::move(job.run), job.logPath,
+                    [&](std::int64_t, const std::string& e) {
+                        if (!e.empty()) {
+                            const std::lock_guard lock(errors);
+                            recordErrors.push_back(e);
+                        }
+                    },
+                    {},
+                    [bsp = diag::compiledBsp(run.model().steps())](history::Run& finished) {
+                        history::takeLimits(finished, bsp);
+                    });
             }
         }
     };

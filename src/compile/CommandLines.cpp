@@ -13,9 +13,6 @@ namespace vesk::compile {
 
 namespace {
 
-constexpr std::array<core::Control<core::Edit>, 3> kAmbientEdits{controls::edRed, controls::edGreen,
-                                                                 controls::edBlue};
-
 // What one row adds to the line, or nothing when its condition does not hold.
 // The values it hands over as one argument each are added to paths.
 void appendRow(const core::Form& form, const OptionRow& row, std::string& line,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "compile/OptionRow.h"
@@ -12,5 +13,9 @@ std::span<const OptionRow> csgOptions();
 std::span<const OptionRow> bspOptions();
 std::span<const OptionRow> visOptions();
 std::span<const OptionRow> radOptions();
+
+// The three edits whose values follow the ambient option of the RAD line.
+inline constexpr std::array<core::Control<core::Edit>, 3> kAmbientEdits{
+    controls::edRed, controls::edGreen, controls::edBlue};
 
 }  // namespace vesk::compile

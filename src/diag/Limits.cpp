@@ -127,6 +127,15 @@ bool isBspProgram(std::string_view program) {
     return name.find("bsp") != std::string::npos;
 }
 
+std::string compiledBsp(const std::vector<console::StepRow>& steps) {
+    std::string bsp;
+    for (const console::StepRow& row : steps) {
+        if (row.state == console::StepState::Done && !row.stem.empty() && isBspProgram(row.name))
+            bsp = row.stem + ".bsp";
+    }
+    return bsp;
+}
+
 std::string limitsReport(const std::string& bspPath) {
     const BspRead read = readBspFile(bspPath);
     if (!read.error.empty())

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/RunModel.h"
 #include "diag/BspReader.h"
 
 // How close a compiled map is to the engine's limits: one row per limit, with
@@ -39,6 +40,10 @@ std::string limitsText(const std::vector<LimitRow>& rows);
 // Whether a program (a path or a file name, any case, with or without .exe)
 // is a BSP tool: hlbsp, sdHLBSP, hlbsp_x64 and the like.
 bool isBspProgram(std::string_view program);
+
+// The .bsp that the last BSP step that worked wrote: its map stem with
+// ".bsp"; empty when no BSP step worked.
+std::string compiledBsp(const std::vector<console::StepRow>& steps);
 
 // The limits of a compiled map as text: a heading naming the file, then the
 // table; or a line saying why the file cannot be read.

@@ -30,7 +30,7 @@ Recorder::~Recorder() {
     thread_.join();
 }
 
-void Recorder::record(Run run, std::string logFile, Done done, Waiting waiting) {
+void Recorder::record(Run run, std::string logFile, Done done, Waiting waiting, Complete complete) {
     // A second name holds the log as it is now, whatever the next run does
     // to the first; it goes once the log is packed. Where the file system
     // has no second names, the log is read by its own.
@@ -46,6 +46,7 @@ void Recorder::record(Run run, std::string logFile, Done done, Waiting waiting) 
                            std::move(logFile),
                            std::move(done),
                            std::move(waiting),
+                           std::move(complete),
                            {},
                            false,
                            held});
@@ -132,6 +133,13 @@ void Recorder::work() {
             jobInHand_ = true;
             Job job = take(toPack_);
             bool packed = true;
+            // What completing the run cannot learn, it goes without.
+            try {
+                if (job.complete)
+                    job.complete(job.run);
+            } catch (const std::exception&) {
+                job.run.limits.clear();
+            }
             try {
                 job.log = packLogFile(job.logFile, logFolderOf(folder_));
             } catch (const std::exception& e) {

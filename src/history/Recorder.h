@@ -45,6 +45,9 @@ public:
     using Failed = std::function<void(const std::string& error)>;
     // What the user should hear of the opening (a damaged file set aside).
     using Notice = std::function<void(const std::string& text)>;
+    // Completes a run on the recorder's thread, before its log is packed:
+    // what is slow to learn of a run (reading the .bsp it wrote).
+    using Complete = std::function<void(Run& run)>;
 
     explicit Recorder(std::string folder, Limits limits = {}, RecorderTiming timing = {},
                       Notice notice = {});
@@ -52,8 +55,10 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Records run with the log in logFile, as the file is now.
-    void record(Run run, std::string logFile, Done done, Waiting waiting = {});
+    // Records run with the log in logFile, as the file is now, once
+    // complete has completed it.
+    void record(Run run, std::string logFile, Done done, Waiting waiting = {},
+                Complete complete = {});
     // Reads the history on the recorder's thread; failed gets the reason
     // when it cannot be opened or read throws.
     void read(Read read, Failed failed);
@@ -69,6 +74,7 @@ private:
         std::string logFile;
         Done done;
         Waiting waiting;
+        Complete complete;
         StoredLog log;
         bool told = false;     // waiting was called
         bool heldLog = false;  // logFile is a second name of the log, ours to remove

@@ -152,6 +152,28 @@ int schemaVersion(sqlite3* db) {
     return query.step() ? static_cast<int>(query.integer(0)) : 0;
 }
 
+// Each run's problems, one row per kind and step, and its figures against
+// the engine's limits after its BSP step. The runs recorded before have
+// diagnosed NULL: their problems are unknown, not none.
+constexpr const char* kDiagnosisSchema =
+    "ALTER TABLE runs ADD COLUMN diagnosed INTEGER;"
+    "CREATE TABLE problems("
+    " run INTEGER NOT NULL,"
+    " idx INTEGER NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " error INTEGER NOT NULL,"
+    " step INTEGER NOT NULL,"
+    " count INTEGER NOT NULL,"
+    " first_line TEXT NOT NULL,"
+    " line_number INTEGER NOT NULL,"
+    " PRIMARY KEY(run, idx));"
+    "CREATE TABLE limits("
+    " run INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " used INTEGER NOT NULL,"
+    " max INTEGER NOT NULL,"
+    " PRIMARY KEY(run, name));";
+
 // Each step brings a file from version i to version i + 1.
 constexpr const char* kMigrations[] = {
     // 0 to 1: the runs, their steps and their options.
@@ -205,6 +227,7 @@ constexpr const char* kMigrations[] = {
     // 2 to 3: each log's own file name, so that no two histories share a
     // log file, and its length as written; older runs keep "<id>.log.gz".
     "ALTER TABLE runs ADD COLUMN log_name TEXT; ALTER TABLE runs ADD COLUMN log_size INTEGER;",
+    kDiagnosisSchema,
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -412,6 +435,7 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log) {
             option.bind(1, id).bind(2, std::int64_t{o.row}).bind(3, o.name).bind(4, o.value);
             option.run();
         }
+        addDiagnosis(id, run);
 
         // What the limits no longer keep: beyond the newest runs, and the
         // oldest logs beyond the size. The new run always stays.
@@ -436,6 +460,7 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log) {
         }
         for (const char* sql :
              {"DELETE FROM steps WHERE run = ?1", "DELETE FROM options WHERE run = ?1",
+              "DELETE FROM problems WHERE run = ?1", "DELETE FROM limits WHERE run = ?1",
               "DELETE FROM runs WHERE id = ?1"}) {
             Statement drop(db_, sql);
             for (const std::int64_t old : gone) {
@@ -520,7 +545,74 @@ std::optional<Run> Repository::get(std::int64_t id) const {
     while (options.step())
         run.options.push_back(
             {static_cast<int>(options.integer(0)), options.text(1), options.text(2)});
+    readDiagnosis(run);
     return run;
+}
+
+// Within add's transaction.
+void Repository::addDiagnosis(std::int64_t id, const Run& run) {
+    if (run.diagnosed) {
+        Statement mark(db_, "UPDATE runs SET diagnosed = 1 WHERE id = ?1");
+        mark.bind(1, id);
+        mark.run();
+    }
+    Statement problem(db_,
+                      "INSERT INTO problems(run, idx, kind, error, step, count, first_line,"
+                      " line_number) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    for (std::size_t i = 0; i < run.problems.size(); ++i) {
+        const RunProblem& p = run.problems[i];
+        problem.bind(1, id)
+            .bind(2, static_cast<std::int64_t>(i))
+            .bind(3, p.kind)
+            .bind(4, std::int64_t{p.error ? 1 : 0})
+            .bind(5, std::int64_t{p.step})
+            .bind(6, p.count)
+            .bind(7, p.firstLine)
+            .bind(8, p.lineNumber);
+        problem.run();
+    }
+    // A name given twice keeps its first figures.
+    Statement limit(db_,
+                    "INSERT OR IGNORE INTO limits(run, name, used, max) VALUES(?1, ?2, ?3, ?4)");
+    for (const LimitUse& l : run.limits) {
+        limit.bind(1, id).bind(2, l.name).bind(3, l.used).bind(4, l.max);
+        limit.run();
+    }
+}
+
+void Repository::readDiagnosis(Run& run) const {
+    Statement marked(db_, "SELECT coalesce(diagnosed, 0) FROM runs WHERE id = ?1");
+    marked.bind(1, run.id);
+    run.diagnosed = marked.step() && marked.integer(0) != 0;
+    Statement problems(db_,
+                       "SELECT kind, error, step, count, first_line, line_number FROM problems"
+                       " WHERE run = ?1 ORDER BY idx");
+    problems.bind(1, run.id);
+    while (problems.step()) {
+        run.problems.push_back({problems.text(0), problems.integer(1) != 0,
+                                static_cast<int>(problems.integer(2)), problems.integer(3),
+                                problems.text(4), problems.integer(5)});
+    }
+    Statement limits(db_, "SELECT name, used, max FROM limits WHERE run = ?1 ORDER BY rowid");
+    limits.bind(1, run.id);
+    while (limits.step())
+        run.limits.push_back({limits.text(0), limits.integer(1), limits.integer(2)});
+}
+
+std::vector<LimitPoint> Repository::limitHistory(const std::string& map, const std::string& name,
+                                                 std::size_t limit) const {
+    startWait();
+    Statement query(db_,
+                    "SELECT r.id, r.started, l.used, l.max FROM runs r"
+                    " JOIN limits l ON l.run = r.id AND l.name = ?2"
+                    " WHERE r.map = ?1 ORDER BY r.started DESC, r.id DESC LIMIT ?3");
+    query.bind(1, map).bind(2, name).bind(3, limit > static_cast<std::size_t>(INT64_MAX)
+                                                 ? std::int64_t{-1}
+                                                 : static_cast<std::int64_t>(limit));
+    std::vector<LimitPoint> points;
+    while (query.step())
+        points.push_back({query.integer(0), query.integer(1), query.integer(2), query.integer(3)});
+    return points;
 }
 
 std::optional<LogRef> Repository::logOf(std::int64_t id) const {

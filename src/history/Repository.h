@@ -26,7 +26,7 @@ struct Limits {
 
 // The schema version this program writes. Older files are brought up to it
 // when opened.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // How long one use of the history (opening it, adding a run, a read) waits in
 // all for another program that holds it.
@@ -43,6 +43,14 @@ public:
 struct LogRef {
     std::string file;
     std::optional<std::int64_t> bytes;
+};
+
+// What one run of a map used of one limit, for a chart over the runs.
+struct LimitPoint {
+    std::int64_t run = 0;
+    std::int64_t startedMs = 0;
+    std::int64_t used = 0;
+    std::int64_t max = 0;
 };
 
 // What a log of unknown length may unpack to at most: logs were cut at
@@ -94,6 +102,10 @@ public:
     std::optional<std::string> log(std::int64_t id) const;
     // The run of the same map just before id; nullopt when there is none.
     std::optional<std::int64_t> previousOnSameMap(std::int64_t id) const;
+    // One limit's figures over the last runs of map that have them,
+    // newest first, at most limit of them.
+    std::vector<LimitPoint> limitHistory(const std::string& map, const std::string& name,
+                                         std::size_t limit) const;
     std::size_t count() const;
     // The size on disk of the kept logs.
     std::int64_t logBytes() const;
@@ -107,6 +119,8 @@ private:
     static int whileBusy(void* self, int count);
     void openOrReplace();
     void migrate();
+    void addDiagnosis(std::int64_t id, const Run& run);
+    void readDiagnosis(Run& run) const;
     std::string logFile(std::int64_t id, const std::string& name) const;
 
     std::string folder_;

@@ -1,12 +1,23 @@
 #include "history/Run.h"
 
 #include <map>
+#include <set>
+#include <utility>
 
 namespace vesk::history {
 
 namespace {
 
 constexpr std::string_view kWords[] = {"success", "failed", "leak", "cancelled"};
+
+// What a problem's step was, in a way that holds from one run to the next
+// even when the steps before it change: its tool, or else its program.
+std::string stepKey(const Run& run, int step) {
+    if (step < 0 || static_cast<std::size_t>(step) >= run.steps.size())
+        return {};
+    const Step& s = run.steps[static_cast<std::size_t>(step)];
+    return s.tool >= 0 ? kToolNames[s.tool] : "program " + s.name;
+}
 
 }  // namespace
 
@@ -50,11 +61,25 @@ std::vector<OptionChange> changedOptions(const std::vector<Option>& before,
         const auto [old, now] = pair;
         if (old != nullptr && now != nullptr && old->value == now->value)
             continue;
-        changes.push_back({now != nullptr ? now->name : old->name,
+        changes.push_back({row, now != nullptr ? now->name : old->name,
                            old != nullptr ? old->value : std::string{},
                            now != nullptr ? now->value : std::string{}});
     }
     return changes;
+}
+
+std::vector<bool> newProblems(const std::optional<Run>& before, const Run& now) {
+    std::vector<bool> fresh(now.problems.size(), false);
+    if (!before || !before->diagnosed)
+        return fresh;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const RunProblem& p : before->problems)
+        seen.emplace(p.kind, stepKey(*before, p.step));
+    for (std::size_t i = 0; i < now.problems.size(); ++i) {
+        const RunProblem& p = now.problems[i];
+        fresh[i] = !seen.contains({p.kind, stepKey(now, p.step)});
+    }
+    return fresh;
 }
 
 }  // namespace vesk::history

@@ -38,6 +38,24 @@ struct Option {
     std::string value;
 };
 
+// The problems of one kind that one step of a run reported: how many, and
+// the first of them.
+struct RunProblem {
+    std::string kind;  // the problem table's kind, or the message with its numbers as '#'
+    bool error = false;
+    int step = -1;  // the 0-based step whose output held it; -1: none
+    std::int64_t count = 0;
+    std::string firstLine;        // the first such problem's message
+    std::int64_t lineNumber = 0;  // its line in the run's output, from 0
+};
+
+// What the map used of one of the engine's limits after the run's BSP step.
+struct LimitUse {
+    std::string name;  // "clipnodes"
+    std::int64_t used = 0;
+    std::int64_t max = 0;
+};
+
 struct Run {
     std::int64_t id = 0;         // given by the database
     std::int64_t startedMs = 0;  // wall clock, milliseconds since the epoch
@@ -51,6 +69,11 @@ struct Run {
     std::int64_t totalMs = 0;
     std::optional<std::int64_t> bspSize;
     std::optional<std::int64_t> bspStamp;  // nanoseconds since the epoch
+    // Whether the run's problems were kept: false for the runs recorded
+    // before they were, whose problems are unknown rather than none.
+    bool diagnosed = false;
+    std::vector<RunProblem> problems;
+    std::vector<LimitUse> limits;  // none when no BSP step worked
 };
 
 // A run as the history's table lists it: no batch, options or log.
@@ -71,6 +94,7 @@ std::string outcomeText(Outcome outcome, int failedStep);
 
 // An option whose value differs between two runs.
 struct OptionChange {
+    int row = 0;
     std::string name;
     std::string before;
     std::string after;
@@ -80,5 +104,11 @@ struct OptionChange {
 // one of them holds counts as changed, with the other side empty.
 std::vector<OptionChange> changedOptions(const std::vector<Option>& before,
                                          const std::vector<Option>& after);
+
+// For each problem of now, whether it is new since before: no problem of
+// its kind came from the same tool (or, for a step that is no tool, the same
+// program) in before. All false when there is nothing to compare with: no
+// run before, or one whose problems were not kept.
+std::vector<bool> newProblems(const std::optional<Run>& before, const Run& now);
 
 }  // namespace vesk::history

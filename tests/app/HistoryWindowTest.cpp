@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -39,6 +40,14 @@ namespace vesk::test {
 namespace {
 
 using test::HeldLock;
+
+// Lets a History window take in what it asked the history for.
+void settleWindow(const app::HistoryWindow& window) {
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !window.reading();
+    }));
+}
 
 // A sandbox with a program folder, the stub tools in tools/, the map
 // maps/castle.map and the receiving folder hl/maps/, and a window whose
@@ -155,8 +164,25 @@ TEST_F(HistoryThroughWindow, ComparesTwoRunsAndRestoresTheFirstOnesOptions) {
         for (int c = 0; c < 3; ++c)
             row.emplace_back(changes->item(r, c)->text().toStdString());
     }
-    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"[qcsg] v", "0", "1"},
-                                                           {"[qrad] bounce", "8", "3"}}));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"CSG: -v", "off", "on"},
+                                                           {"RAD: -bounce", "8", "3"}}));
+
+    // The problems the console found, kept with the run: each tool's warning,
+    // and RAD's error, the one new since the first run.
+    EXPECT_TRUE(second->diagnosed);
+    auto* problems = inHistory<QTreeWidget>("Problems");
+    ASSERT_NE(problems, nullptr);
+    std::vector<std::vector<std::string>> listed;
+    for (int r = 0; r < problems->topLevelItemCount(); ++r) {
+        std::vector<std::string>& row = listed.emplace_back();
+        for (int c = 0; c < 4; ++c)
+            row.emplace_back(problems->topLevelItem(r)->text(c).toStdString());
+    }
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"", "warning", "qcsg.exe", "1"},
+                                                             {"", "warning", "qbsp2.exe", "1"},
+                                                             {"", "warning", "vis.exe", "1"},
+                                                             {"", "warning", "qrad.exe", "1"},
+                                                             {"new", "error", "qrad.exe", "1"}}));
 
     // The steps and the log of the run, coloured as in the console.
     auto* steps = inHistory<QTreeWidget>("Steps");
@@ -377,12 +403,7 @@ TEST(HistoryLog, ShowsTheLastPartAndWhatCanBeRead) {
         app::HistoryWindow::Actions actions;
         actions.openDocument = [&](const std::string& path) { opened.push_back(path); };
         app::HistoryWindow window(recorder, actions);
-        const auto settle = [&] {
-            ASSERT_TRUE(eventually([&] {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-                return !window.reading();
-            }));
-        };
+        const auto settle = [&] { settleWindow(window); };
         settle();
         ASSERT_TRUE(window.selectRun(id));
         settle();
@@ -488,12 +509,7 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         app::HistoryWindow::Actions actions;
         actions.currentMap = [&c] { return c.currentMap; };
         app::HistoryWindow window(recorder, actions);
-        const auto settle = [&] {
-            ASSERT_TRUE(eventually([&] {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-                return !window.reading();
-            }));
-        };
+        const auto settle = [&] { settleWindow(window); };
         window.findChild<QCheckBox*>()->setChecked(c.onlyCurrentMap);
         settle();
         if (c.select) {
@@ -505,6 +521,113 @@ TEST(HistoryChart, DrawsTheNewestRunsOfTheMapShown) {
         EXPECT_TRUE(window.chart()->title().endsWith(QString("the last %1 runs").arg(c.runs)))
             << window.chart()->title().toStdString();
     }
+}
+
+// A map's runs with their problems and figures: the window lists the
+// selected run's problems, marks those new since the run before, and charts
+// any limit over the map's runs.
+TEST(HistoryProblems, MarksTheNewOnesAndChartsALimit) {
+    TempDir tmp;
+    history::Repository repo(tmp.path() + "/");
+    const std::string castle = "/maps/castle.map";
+    const auto makeRun = [&](std::int64_t minute, const std::string& map, bool diagnosed,
+                             std::vector<history::RunProblem> problems,
+                             std::optional<std::int64_t> clipnodes) {
+        history::Run run;
+        run.map = map;
+        run.startedMs = 1'700'000'000'000 + minute * 60'000;
+        run.steps = {{"hlcsg", "hlcsg x", "done", "exit 0", 0, 1000, 0},
+                     {"hlbsp", "hlbsp x", "done", "exit 0", 1000, 1000, 1}};
+        run.diagnosed = diagnosed;
+        run.problems = std::move(problems);
+        if (clipnodes)
+            run.limits = {{"models", 1, 512}, {"clipnodes", *clipnodes, 32767}};
+        return repo.add(run, "log\n");
+    };
+    const history::RunProblem axis{"texture-axis", false, 0, 2, "Brush 3: texture axis", 10};
+    const history::RunProblem leak{"leak", true, 1, 1, "=== LEAK in hull 0 ===", 40};
+    const std::int64_t old = makeRun(0, castle, false, {}, std::nullopt);
+    const std::int64_t first = makeRun(1, castle, true, {axis}, 20'000);
+    makeRun(2, "/maps/other.map", true, {}, 31'000);
+    const std::int64_t second = makeRun(3, castle, true, {axis, leak}, std::nullopt);
+    const std::int64_t third = makeRun(4, castle, true, {}, 29'000);
+
+    history::Recorder recorder(tmp.path() + "/");
+    app::HistoryWindow::Actions actions;
+    actions.currentMap = [] { return std::string{"/maps/castle.map"}; };
+    app::HistoryWindow window(recorder, actions);
+    const auto settle = [&] { settleWindow(window); };
+    settle();
+    QLabel* title = nullptr;
+    for (auto* label : window.findChildren<QLabel*>()) {
+        if (label->parentWidget() == window.problems()->parentWidget())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    const auto listed = [&] {
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < window.problems()->topLevelItemCount(); ++r) {
+            std::vector<std::string>& row = rows.emplace_back();
+            for (int c = 0; c < window.problems()->columnCount(); ++c)
+                row.emplace_back(window.problems()->topLevelItem(r)->text(c).toStdString());
+        }
+        return rows;
+    };
+    using Rows = std::vector<std::vector<std::string>>;
+    struct Case {
+        std::int64_t run;
+        Rows rows;
+        const char* title;  // what the title says
+    };
+    const Case cases[] = {
+        {second,
+         {{"", "warning", "hlcsg", "2", "Brush 3: texture axis"},
+          {"new", "error", "hlbsp", "1", "=== LEAK in hull 0 ==="}},
+         "1 error, 2 warnings. 1 new since the run before"},
+        {first,
+         {{"", "warning", "hlcsg", "2", "Brush 3: texture axis"}},
+         "no problems for the run before: nothing to compare"},
+        {third, {}, "No warnings or errors."},
+        {old, {}, "The history holds no problems for this run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(window.selectRun(c.run));
+        settle();
+        EXPECT_EQ(listed(), c.rows);
+        EXPECT_TRUE(title->text().contains(c.title)) << title->text().toStdString();
+    }
+
+    // The chart of one limit: the map's runs that have its figures, oldest
+    // first; the limit's own line only once the map comes near it.
+    const auto drawn = [&] {
+        std::map<std::string, std::vector<std::pair<double, double>>> points;
+        for (QAbstractSeries* series : window.chart()->series()) {
+            if (!series->isVisible())
+                continue;
+            for (const QPointF& p : static_cast<QXYSeries*>(series)->points())
+                points[series->name().toStdString()].emplace_back(p.x(), p.y());
+        }
+        return points;
+    };
+    using Points = std::map<std::string, std::vector<std::pair<double, double>>>;
+    window.chartChoice()->setCurrentText("clipnodes");
+    settle();
+    EXPECT_EQ(drawn(),
+              (Points{{"Used", {{1, 20'000}, {2, 29'000}}}, {"Limit", {{1, 32767}, {2, 32767}}}}));
+    EXPECT_TRUE(window.chart()->title().endsWith("clipnodes over the last 2 runs"))
+        << window.chart()->title().toStdString();
+    window.chartChoice()->setCurrentText("models");
+    settle();
+    EXPECT_EQ(drawn(), (Points{{"Used", {{1, 1}, {2, 1}}}}));
+    window.chartChoice()->setCurrentText("leaves");
+    settle();
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(window.chart()->title(), "No leaves figures for this map yet");
+    // Back to the tools' times, one point per run of the map.
+    window.chartChoice()->setCurrentIndex(0);
+    settle();
+    EXPECT_EQ(drawn().at("CSG").size(), 4u);
 }
 
 }  // namespace

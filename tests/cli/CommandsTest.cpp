@@ -122,6 +122,8 @@ TEST_F(CommandsTest, CompileRunsEachStepPrintsItAndRecordsTheRun) {
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->batch, tmp.read("maps/castle.vesk.bat"));
     EXPECT_EQ(recorded->steps.size(), 6u);
+    // The log kept is the run's log file, whole.
+    EXPECT_EQ(history.log(runs[0].id), tmp.read("maps/castle.vesk.log"));
 }
 
 TEST_F(CommandsTest, TheConsoleRulesDecideEachMapsResult) {

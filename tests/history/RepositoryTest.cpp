@@ -6,7 +6,9 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -16,6 +18,7 @@
 #include "HeldLock.h"
 #include "TempDir.h"
 #include "history/LogFile.h"
+#include "history/RunDiagnosis.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
@@ -180,6 +183,153 @@ TEST(RepositoryTest, BringsAFirstVersionFileUpToDate) {
     }
     EXPECT_EQ(readLog(tmp / "history/2.log.gz", 100, 100)->text, "set aside");
     EXPECT_EQ(pragma(file, "user_version"), kSchemaVersion);
+}
+
+// Writes the history that the schema 3 fixture holds into file, with extra
+// SQL after it.
+void writeSchemaThree(const std::string& file, const std::string& extra = {}) {
+    std::ifstream in(VESK_FIXTURES_DIR "/history/v3.sql", std::ios::binary);
+    const std::string sql{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(sql.empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, (sql + extra).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The number of rows a query of file counts; -1 when it fails.
+std::int64_t countOf(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+history::Run diagnosedRun(std::int64_t started, const std::string& map, std::int64_t clipnodes) {
+    history::Run run = makeRun(started, map);
+    run.diagnosed = true;
+    run.problems = {
+        {"mixed-face-contents", true, 0, 3, "Entity 0, Brush 6: mixed face contents", 41},
+        {"Brush #: face with # points", false, 1, 1, "Brush 2: face with 2 points", 80}};
+    run.limits = {{"models", 3, 512}, {"clipnodes", clipnodes, 32767}};
+    return run;
+}
+
+TEST(RepositoryTest, BringsASchemaThreeFileUpToDateKeepingItsRuns) {
+    TempDir tmp;
+    const std::string file = tmp / "vesk-history.db";
+    writeSchemaThree(file);
+    Repository repo(tmp.path() + "/");
+    EXPECT_TRUE(repo.notice().empty()) << repo.notice();
+    EXPECT_EQ(pragma(file, "user_version"), kSchemaVersion);
+
+    const auto runs = repo.list();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[2].map, "/home/mapper/maps/castle.map");
+    EXPECT_EQ(runs[2].toolMs[1], 2500);
+    const auto leaked = repo.get(2);
+    ASSERT_TRUE(leaked);
+    EXPECT_EQ(leaked->outcome, Outcome::Leak);
+    EXPECT_EQ(leaked->failedStep, 1);
+    ASSERT_EQ(leaked->steps.size(), 2u);
+    EXPECT_EQ(leaked->steps[1].state, "leak");
+    ASSERT_EQ(leaked->options.size(), 2u);
+    EXPECT_EQ(leaked->options[1].value, "32");
+    EXPECT_EQ(repo.get(1)->bspSize, 182044);
+    EXPECT_EQ(repo.get(1)->version, 4);
+    EXPECT_EQ(repo.previousOnSameMap(2), 1);
+    // Their problems were never kept: unknown, not none.
+    EXPECT_FALSE(leaked->diagnosed);
+    EXPECT_TRUE(leaked->problems.empty());
+    EXPECT_TRUE(leaked->limits.empty());
+
+    // A new run keeps its problems and figures beside them.
+    const std::int64_t id = repo.add(diagnosedRun(1765002000000, runs[2].map, 900), "log");
+    EXPECT_EQ(id, 4);
+    const auto now = repo.get(id);
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->diagnosed);
+    EXPECT_EQ(repo.previousOnSameMap(id), 2);
+    EXPECT_EQ(repo.limitHistory(runs[2].map, "clipnodes", 30).size(), 1u);
+}
+
+TEST(RepositoryTest, AMigrationThatFailsLeavesTheFileAsItWas) {
+    TempDir tmp;
+    const std::string file = tmp / "vesk-history.db";
+    // A table in the way of the new ones: the step fails half-way.
+    writeSchemaThree(file, "CREATE TABLE limits(x);");
+    EXPECT_THROW(Repository(tmp.path() + "/"), platform::Error);
+    EXPECT_EQ(pragma(file, "user_version"), 3);
+    EXPECT_EQ(countOf(file, "SELECT count(*) FROM runs"), 3);
+    EXPECT_EQ(countOf(file,
+                      "SELECT count(*) FROM pragma_table_info('runs')"
+                      " WHERE name = 'diagnosed'"),
+              0);
+    EXPECT_EQ(countOf(file, "SELECT count(*) FROM sqlite_master WHERE name = 'problems'"), 0);
+    // Nothing was set aside or started anew.
+    EXPECT_FALSE(tmp.exists("vesk-history.db-damaged"));
+    EXPECT_EQ(countOf(file, "SELECT count(*) FROM sqlite_master WHERE name LIKE '%damaged%'"), 0);
+}
+
+TEST(RepositoryTest, KeepsEachRunsProblemsAndLimitsUntilTheRunGoes) {
+    TempDir tmp;
+    Limits limits;
+    limits.maxRuns = 3;
+    Repository repo(tmp.path() + "/", limits);
+    const std::string castle = "/maps/castle.map";
+    const std::int64_t first = repo.add(diagnosedRun(1000, castle, 100), "");
+    // A run without a working BSP step has no figures, and one without a
+    // diagnosis no problems.
+    history::Run failed = diagnosedRun(2000, castle, 0);
+    failed.limits.clear();
+    repo.add(failed, "");
+    repo.add(diagnosedRun(3000, "/maps/other.map", 5), "");
+    repo.add(makeRun(4000, castle), "");
+
+    const auto got = repo.get(first);
+    ASSERT_FALSE(got);  // the oldest run went with its problems and figures
+    EXPECT_EQ(countOf(tmp / "vesk-history.db", "SELECT count(*) FROM problems"), 4);
+    EXPECT_EQ(countOf(tmp / "vesk-history.db", "SELECT count(*) FROM limits"), 2);
+
+    const std::int64_t last = repo.add(diagnosedRun(5000, castle, 250), "");
+    const auto run = repo.get(last);
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->diagnosed);
+    ASSERT_EQ(run->problems.size(), 2u);
+    EXPECT_EQ(run->problems[0].kind, "mixed-face-contents");
+    EXPECT_TRUE(run->problems[0].error);
+    EXPECT_EQ(run->problems[0].step, 0);
+    EXPECT_EQ(run->problems[0].count, 3);
+    EXPECT_EQ(run->problems[0].firstLine, "Entity 0, Brush 6: mixed face contents");
+    EXPECT_EQ(run->problems[0].lineNumber, 41);
+    EXPECT_FALSE(run->problems[1].error);
+    ASSERT_EQ(run->limits.size(), 2u);
+    EXPECT_EQ(run->limits[1].name, "clipnodes");
+    EXPECT_EQ(run->limits[1].used, 250);
+    EXPECT_EQ(run->limits[1].max, 32767);
+    EXPECT_FALSE(repo.get(last - 1)->diagnosed);
+
+    // One limit over the map's runs that have it, newest first.
+    const auto points = repo.limitHistory(castle, "clipnodes", 30);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].run, last);
+    EXPECT_EQ(points[0].used, 250);
+    EXPECT_EQ(points[0].startedMs, 5000);
+    repo.add(diagnosedRun(6000, castle, 300), "");
+    const auto two = repo.limitHistory(castle, "clipnodes", 30);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].used, 300);
+    EXPECT_EQ(two[1].used, 250);
+    EXPECT_EQ(repo.limitHistory(castle, "clipnodes", 1).size(), 1u);
+    EXPECT_TRUE(repo.limitHistory(castle, "no such limit", 30).empty());
+    EXPECT_TRUE(repo.limitHistory("/maps/none.map", "clipnodes", 30).empty());
 }
 
 TEST(RepositoryTest, RefusesAFileOfANewerSchemaAndLeavesItAlone) {
@@ -429,6 +579,39 @@ TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
     EXPECT_TRUE(platform::fs::listFiles(tmp / "blocked/history/", "*").empty());
 }
 
+// What the recorder's thread learns of a run before writing it (the .bsp's
+// figures) is written with it; a completion that fails costs only what it
+// was to add.
+TEST(RecorderTest, CompletesARunOnItsThreadBeforeWritingIt) {
+    TempDir tmp;
+    tmp.write("log", "the log");
+    std::vector<std::int64_t> ids;
+    std::thread::id completedOn;
+    {
+        Recorder recorder(tmp.path() + "/");
+        const auto done = [&](std::int64_t id, const std::string&) { ids.push_back(id); };
+        recorder.record(makeRun(1, "/maps/a.map"), tmp / "log", done, {}, [&](history::Run& run) {
+            completedOn = std::this_thread::get_id();
+            takeLimits(run, VESK_FIXTURES_DIR "/diag/boxroom.bsp");
+        });
+        recorder.record(makeRun(2, "/maps/a.map"), tmp / "log", done, {}, [](history::Run& run) {
+            run.limits = {{"models", 1, 512}};
+            throw platform::Error("the .bsp went away");
+        });
+        recorder.wait();
+    }
+    EXPECT_NE(completedOn, std::thread::id{});
+    EXPECT_NE(completedOn, std::this_thread::get_id());
+    ASSERT_EQ(ids.size(), 2u);
+    Repository repo(tmp.path() + "/");
+    EXPECT_EQ(repo.get(ids[0])->limits.size(), diag::limitNames().size());
+    EXPECT_EQ(repo.limitHistory("/maps/a.map", "models", 30).size(), 1u);
+    const auto failed = repo.get(ids[1]);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->limits.empty());
+    EXPECT_EQ(repo.log(ids[1]), "the log");
+}
+
 // A run that finds the history locked waits in the queue, its log already
 // packed, and is written once the lock goes; one still waiting when the
 // recorder goes is reported, and leaves nothing behind.
@@ -536,7 +719,60 @@ TEST(RunTest, ChangedOptionsNameEachDifferenceOnce) {
     EXPECT_EQ(changes[1].after, "");
     EXPECT_EQ(changes[2].name, "[qrad] chop");
     EXPECT_EQ(changes[2].before, "");
+    EXPECT_EQ(changes[2].row, 50);
     EXPECT_TRUE(changedOptions(after, after).empty());
+}
+
+TEST(RunTest, AProblemIsNewWhenTheRunBeforeHadNoneOfItsKindFromTheSameTool) {
+    // Steps as the history keeps them: the program and its tool.
+    const std::vector<Step> allFour = {{"hlcsg", "", "done", "", 0, 1, 0},
+                                       {"hlbsp", "", "done", "", 1, 1, 1},
+                                       {"hlvis", "", "done", "", 2, 1, 2},
+                                       {"ripent", "", "done", "", 3, 1, -1}};
+    // The run before skipped CSG: its steps sit one place earlier.
+    const std::vector<Step> noCsg = {{"hlbsp", "", "done", "", 0, 1, 1},
+                                     {"hlvis", "", "done", "", 1, 1, 2},
+                                     {"ripent", "", "done", "", 2, 1, -1}};
+    const auto run = [](std::vector<Step> steps, std::vector<RunProblem> problems) {
+        history::Run r;
+        r.steps = std::move(steps);
+        r.diagnosed = true;
+        r.problems = std::move(problems);
+        return r;
+    };
+    const auto problem = [](const char* kind, int step) {
+        return RunProblem{kind, false, step, 1, kind, 0};
+    };
+    const history::Run now =
+        run(allFour, {problem("leak", 1), problem("leak", 2), problem("mixed", 0),
+                      problem("odd", 3), problem("odd", -1)});
+    struct Case {
+        const char* what;
+        std::optional<history::Run> before;
+        std::vector<bool> fresh;
+    };
+    history::Run undiagnosed = run(allFour, {});
+    undiagnosed.diagnosed = false;
+    const Case cases[] = {
+        {"the same problems", now, {false, false, false, false, false}},
+        {"none before", run(allFour, {}), {true, true, true, true, true}},
+        {"the same tool, another place",
+         run(noCsg, {problem("leak", 0), problem("odd", 2)}),
+         {false, true, true, false, true}},
+        {"the same kind from another tool",
+         run(allFour, {problem("leak", 0), problem("mixed", 1)}),
+         {true, true, true, true, true}},
+        {"the same kinds from a program, and another",
+         run({{"ripent2", "", "done", "", 0, 1, -1}, {"ripent", "", "done", "", 1, 1, -1}},
+             {problem("leak", 0), problem("odd", 1)}),
+         {true, true, true, false, true}},
+        {"no run before", std::nullopt, {false, false, false, false, false}},
+        {"a run before whose problems were not kept",
+         undiagnosed,
+         {false, false, false, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(newProblems(c.before, now), c.fresh) << c.what;
 }
 
 }  // namespace
