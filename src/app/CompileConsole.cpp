@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LineColours.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessTree.h"
 
@@ -64,18 +65,6 @@ constexpr size_t kViewLines = 2000;
 // The lines the view shows while output comes faster than it can take it
 // in: a screenful and more, the rest comes back when the output calms down.
 constexpr size_t kLiveLines = 200;
-
-QColor colourOf(console::LineKind kind) {
-    switch (kind) {
-        case console::LineKind::Warning:
-            return {0xb0, 0x6a, 0x00};  // amber, readable on a light background
-        case console::LineKind::Error:
-            return {0xc0, 0x00, 0x00};
-        case console::LineKind::Plain:
-            break;
-    }
-    return {};
-}
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -638,7 +627,7 @@ void CompileConsole::flushOutput(bool whole) {
             return;
         QTextCharFormat format;
         if (runKind != console::LineKind::Plain)
-            format.setForeground(colourOf(runKind));
+            format.setForeground(lineColour(runKind));
         cursor.insertText(QString::fromUtf8(run), format);
         run.clear();
     };

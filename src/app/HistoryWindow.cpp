@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/Bytes.h"
+#include "app/LineColours.h"
 #include "app/QtServices.h"
 #include "console/Output.h"
 #include "console/RunModel.h"
@@ -60,19 +61,6 @@ QString dateText(std::int64_t ms) {
 QString fileName(const std::string& path) {
     const QString text = fromBytes(path);
     return text.mid(std::max(text.lastIndexOf('/'), text.lastIndexOf('\\')) + 1);
-}
-
-// The colours the console gives warnings and errors.
-QColor colourOf(console::LineKind kind) {
-    switch (kind) {
-        case console::LineKind::Warning:
-            return {0xb0, 0x6a, 0x00};
-        case console::LineKind::Error:
-            return {0xc0, 0x00, 0x00};
-        case console::LineKind::Plain:
-            break;
-    }
-    return {};
 }
 
 // The log's lines as a terminal shows them, the way the console reads
@@ -142,7 +130,7 @@ public:
             return fromBytes(r.map);
         if (role == Qt::ForegroundRole && column == Result &&
             r.outcome != history::Outcome::Success)
-            return QColor(0xc0, 0x00, 0x00);
+            return errorColour();
         if (role == Qt::TextAlignmentRole && column >= Version)
             return {Qt::AlignRight | Qt::AlignVCenter};
         if (role != Qt::DisplayRole)
@@ -547,7 +535,7 @@ void HistoryWindow::showProblems(const RunDetails& details) {
         }
         item->setText(1, p.error ? "error" : "warning");
         item->setForeground(
-            1, colourOf(p.error ? console::LineKind::Error : console::LineKind::Warning));
+            1, lineColour(p.error ? console::LineKind::Error : console::LineKind::Warning));
         if (p.step >= 0 && static_cast<std::size_t>(p.step) < run.steps.size())
             item->setText(2, fileName(run.steps[static_cast<std::size_t>(p.step)].name));
         item->setText(3, QString::number(p.count));
@@ -619,7 +607,7 @@ void HistoryWindow::showLog(const LogPart& part) {
     const auto insert = [&] {
         QTextCharFormat format;
         if (chunkKind != console::LineKind::Plain)
-            format.setForeground(colourOf(chunkKind));
+            format.setForeground(lineColour(chunkKind));
         cursor.insertText(chunk, format);
         chunk.clear();
     };
@@ -747,7 +735,7 @@ void HistoryWindow::drawLimit(const std::string& map, const std::string& name,
     used->setPointsVisible(true);
     auto* limit = new QLineSeries;
     limit->setName("Limit");
-    QPen dashed(QColor(0xc0, 0x00, 0x00));
+    QPen dashed(errorColour());
     dashed.setStyle(Qt::DashLine);
     limit->setPen(dashed);
     QList<QPointF> usedPoints;
@@ -798,7 +786,7 @@ void HistoryWindow::drawRuns(const std::string& map, std::vector<history::RunSum
     failures->setName("Failed");
     failures->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     failures->setMarkerSize(9);
-    failures->setColor(QColor(0xc0, 0x00, 0x00));
+    failures->setColor(errorColour());
     // Each series gets its points at once, before it joins the chart, so the
     // chart lays itself out once per series rather than once per point.
     QList<QPointF> points;

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/LineColours.h"
+
 namespace vesk::app {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr int kBarColumn = 4;
 QColor colourOf(diag::LimitLevel level) {
     switch (level) {
         case diag::LimitLevel::Over:
-            return {0xc0, 0x00, 0x00};
+            return errorColour();
         case diag::LimitLevel::Near:
             return {0xe0, 0x9a, 0x00};
         case diag::LimitLevel::Fine:

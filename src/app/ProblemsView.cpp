@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/LineColours.h"
+
 namespace vesk::app {
 
 namespace {
@@ -91,8 +93,8 @@ void ProblemsView::add(const diag::ProblemRow& row) {
     item->setText(3, qs(row.problem.place.text()));
     if (row.problem.known != nullptr)
         item->setToolTip(2, qs(row.problem.known->title));
-    const QColor colour = row.problem.severity == diag::Severity::Error ? QColor(0xc0, 0x00, 0x00)
-                                                                        : QColor(0xb0, 0x6a, 0x00);
+    const QColor colour =
+        row.problem.severity == diag::Severity::Error ? errorColour() : warningColour();
     item->setForeground(0, colour);
 }
 
