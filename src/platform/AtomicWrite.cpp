@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -65,7 +66,10 @@ std::optional<std::string> finalTarget(std::string path) {
         if (n <= 0 || static_cast<size_t>(n) >= link.size())
             return std::nullopt;
         std::string next(link.data(), static_cast<size_t>(n));
-        path = next.front() == '/' ? next : folderOf(path) + "/" + next;
+        if (next.front() == '/')
+            path = std::move(next);
+        else
+            path = folderOf(path).append("/").append(next);
     }
     return std::nullopt;
 }

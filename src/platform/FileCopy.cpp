@@ -62,7 +62,7 @@ bool plainCopy(int in, int out, off_t from, off_t to, std::vector<char>& buffer)
         if (n <= 0)
             return n == 0;  // a source that became shorter ends the copy
         const char* data = buffer.data();
-        size_t left = static_cast<size_t>(n);
+        auto left = static_cast<size_t>(n);
         off_t at = from;
         while (left > 0) {
             const ssize_t w = ::pwrite(out, data, left, at);

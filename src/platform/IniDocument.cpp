@@ -187,7 +187,7 @@ std::string Document::text() const {
         }
         done = e.end;
     }
-    out.append(text_, done, std::string::npos);
+    out.append(std::string_view{text_}.substr(done));
     for (const Section& sec : sections_) {
         if (!sec.added)
             continue;

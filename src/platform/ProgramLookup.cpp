@@ -119,7 +119,7 @@ std::string findExecutable(const std::string& name, const std::string& folder,
         return isExecutableFile(path) ? path : std::string{};
     }
     for (const std::string& dir : pathFolders(searchPath)) {
-        const std::string candidate = inFolder(inFolder(folder, dir), name);
+        std::string candidate = inFolder(inFolder(folder, dir), name);
         if (isExecutableFile(candidate))
             return candidate;
     }

@@ -159,7 +159,7 @@ std::string absolute(const std::string& path) {
 std::string resolveFile(const std::string& file) {
     if (file.empty())
         return {};
-    const std::string local = absolute(file);
+    std::string local = absolute(file);
     if (fs::fileExists(local) || fs::dirExists(local))
         return local;
     return hasSlash(file) ? std::string{} : absolute(findProgram(file));
