@@ -21,7 +21,7 @@ std::string batchRunnerPath() {
 }
 
 std::string installStubTool(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name;
+    std::string path = folder + "/" + name;
     if (!fs::copyFile(stubToolPath(), path))
         return {};
     return path;
