@@ -12,6 +12,13 @@ platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
     return s.launcher.open(file, parameters, workingFolder);
 }
 
+std::string halfLifeFolder(const core::Session& s) {
+    const std::string folder = s.rules.folderPart(s.form.text(controls::edHalfLife));
+    if (folder.size() <= 1)
+        return folder;
+    return folder.substr(0, folder.size() - 1);
+}
+
 void btnHalfLifeClick(core::Session& s) {
     const std::string game = s.form.text(controls::edHalfLife);
     if (s.form.text(controls::edMAP).empty() || game.empty())
