@@ -1,0 +1,173 @@
+#include "checks/WadConfig.h"
+
+#include "checks/ToolWads.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCase.h"
+
+namespace vesk::checks {
+
+namespace {
+
+// hlcsg keeps at most this many bytes of a configuration file's name.
+constexpr std::size_t kMaxConfigFile = 259;
+
+bool isSeparating(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 32;
+}
+
+bool startsComment(std::string_view text, std::size_t at) {
+    return text[at] == ';' || text[at] == '#' ||
+           (text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/');
+}
+
+// The folder part of a path with its closing separator, either slash, as the
+// tools' ExtractFilePath gives it; empty without one.
+std::string folderWithSeparator(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string{} : path.substr(0, cut + 1);
+}
+
+std::string withSeparator(const std::string& folder) {
+    if (folder.empty() || folder.back() == '/')
+        return folder;
+    return folder + '/';
+}
+
+// The path as the tool opens it from its working folder.
+std::string onThisMachine(const std::string& path, const WadConfigPlaces& places) {
+    if (path.empty() || path.front() == '/' || places.workingFolder.empty())
+        return path;
+    return withSeparator(places.workingFolder) + path;
+}
+
+bool opens(const std::string& path, const WadConfigPlaces& places) {
+    return platform::fs::fileExists(onThisMachine(path, places));
+}
+
+}  // namespace
+
+std::vector<std::string> wadConfigTokens(std::string_view text) {
+    std::vector<std::string> tokens;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (isSeparating(text[at])) {
+            ++at;
+            continue;
+        }
+        if (startsComment(text, at)) {
+            const auto end = text.find('\n', at);
+            at = end == std::string_view::npos ? text.size() : end + 1;
+            continue;
+        }
+        std::string token;
+        if (text[at] == '"') {
+            const auto end = text.find('"', at + 1);
+            const auto stop = end == std::string_view::npos ? text.size() : end;
+            token.assign(text.substr(at + 1, stop - at - 1));
+            at = stop + 1;
+        } else {
+            while (at < text.size() && !isSeparating(text[at]) && text[at] != ';')
+                token += text[at++];
+        }
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+WadConfigRead parseWadConfig(std::string_view text, std::string_view name,
+                             std::string_view shownName) {
+    WadConfigRead read;
+    const std::vector<std::string> tokens = wadConfigTokens(text);
+    const std::string file(shownName);
+    const auto add = [&](std::size_t& at) {
+        WadConfigEntry entry;
+        if (platform::equalIgnoringCase(tokens[at], "include")) {
+            entry.include = true;
+            if (++at == tokens.size()) {
+                read.error = "The wad configuration " + file + " ends after \"include\".";
+                return false;
+            }
+        }
+        if (read.entries.size() >= kMaxWadEntries) {
+            read.error = "The wad configuration " + file + " names more than " +
+                         std::to_string(kMaxWadEntries) + " WADs; hlcsg stops there.";
+            return false;
+        }
+        entry.path = tokens[at];
+        read.entries.push_back(std::move(entry));
+        return true;
+    };
+    if (name.empty()) {
+        for (std::size_t at = 0; at < tokens.size(); ++at) {
+            if (!add(at))
+                return read;
+        }
+        return read;
+    }
+    int found = 0;
+    const std::string group(name);
+    for (std::size_t at = 0; at < tokens.size(); ++at) {
+        const bool wanted = platform::equalIgnoringCase(tokens[at], group);
+        found += wanted ? 1 : 0;
+        if (++at == tokens.size() || tokens[at] != "{") {
+            read.error = "The wad configuration " + file + " misses the \"{\" of a group (\"" +
+                         group + "\" is looked for).";
+            return read;
+        }
+        for (++at;; ++at) {
+            if (at == tokens.size()) {
+                read.error =
+                    "The wad configuration " + file + " ends inside a group (\"" + group + "\").";
+                return read;
+            }
+            if (tokens[at] == "}")
+                break;
+            if (wanted && !add(at))
+                return read;
+        }
+    }
+    if (found == 0)
+        read.error = "The wad configuration " + file + " has no group \"" + group + "\".";
+    else if (found > 1)
+        read.error =
+            "The wad configuration " + file + " has more than one group \"" + group + "\".";
+    return read;
+}
+
+std::optional<WadConfigRead> readToolWadConfig(const WadConfigChoice& choice,
+                                               const WadConfigPlaces& places) {
+    const std::string programFolder = withSeparator(places.programFolder);
+    // A file named on the line is looked for beside the map, then beside
+    // the program; the map's own key is taken as written.
+    std::string file = choice.lineFile.substr(0, kMaxConfigFile);
+    if (!file.empty()) {
+        for (const std::string& folder : {withSeparator(places.mapFolder), programFolder}) {
+            if (opens(folder + file, places)) {
+                file = folder + file;
+                break;
+            }
+        }
+    }
+    if (!choice.mapFile.empty())
+        file = choice.mapFile.substr(0, kMaxConfigFile);
+    const std::string& name = choice.mapName.empty() ? choice.lineName : choice.mapName;
+    if (name.empty() && file.empty())
+        return std::nullopt;
+    if (!name.empty() && file.empty())
+        file = programFolder + "wad.cfg";
+
+    WadConfigRead read;
+    read.file = file;
+    const std::optional<std::string> text = platform::fs::readFile(onThisMachine(file, places));
+    if (!text) {
+        read.error = "hlcsg cannot open the wad configuration " + file + ".";
+        return read;
+    }
+    const std::string shown = file.substr(folderWithSeparator(file).size());
+    WadConfigRead parsed = parseWadConfig(*text, name, name.empty() ? file : shown);
+    parsed.file = std::move(file);
+    return parsed;
+}
+
+}  // namespace vesk::checks
