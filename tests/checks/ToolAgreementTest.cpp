@@ -118,9 +118,19 @@ std::vector<ToolCase> readCases(const std::string& path) {
     return cases;
 }
 
+// The sandbox's path in place of <root>, and as a Windows path on Z: in
+// place of <winroot>, without its drive in place of <broot>.
 std::string withRoot(std::string text, const std::string& root) {
-    for (auto at = text.find("<root>"); at != std::string::npos; at = text.find("<root>", at))
-        text.replace(at, 6, root);
+    std::string windows = root;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    const std::pair<std::string, std::string> names[] = {
+        {"<winroot>", "Z:" + windows}, {"<broot>", windows}, {"<root>", root}};
+    for (const auto& [name, value] : names) {
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            text.replace(at, name.size(), value);
+            at += value.size();
+        }
+    }
     return text;
 }
 
@@ -155,10 +165,12 @@ std::string mapText(const ToolCase& c, const std::string& root) {
     return text;
 }
 
-TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
+// Holds the check against every case of a file. A Windows build runs under
+// wine with the default drives: C: a folder of its own, Z: the root.
+void expectAgreement(const std::string& caseFile, bool windowsBuild) {
     const std::vector<ToolCase> cases =
-        readCases(std::string(VESK_FIXTURES_DIR) + "/checks/native-cases.txt");
-    ASSERT_GE(cases.size(), 20u);
+        readCases(std::string(VESK_FIXTURES_DIR) + "/checks/" + caseFile);
+    ASSERT_GE(cases.size(), 12u);
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.exitCode, -1) << "no captured exit code";
@@ -173,6 +185,11 @@ TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
         tmp.write("maps/m.map", mapText(c, tmp.path()));
         WadSetup setup;
         setup.tools.workingFolder = tmp / "tools";
+        setup.tools.windowsBuild = windowsBuild;
+        if (windowsBuild) {
+            tmp.mkdir("drive_c");
+            setup.tools.drives.drives = {{'C', tmp / "drive_c"}, {'Z', "/"}};
+        }
         setup.tools.wadRoot = withRoot(c.wadRoot, tmp.path());
         setup.loose.mapFolder = tmp / "maps";
         for (const std::string& include : c.wadIncludes)
@@ -223,6 +240,16 @@ TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
             EXPECT_EQ(missing, c.texturesNotFound);
         }
     }
+}
+
+TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
+    expectAgreement("native-cases.txt", false);
+}
+
+// The Windows build, captured under wine; the check reads the same fixture
+// whether wine is here or not.
+TEST(ToolAgreement, TheCheckPredictsWhatWindowsHlcsgDidUnderWine) {
+    expectAgreement("wine-cases.txt", true);
 }
 
 }  // namespace
