@@ -47,6 +47,9 @@ MapCheck checkMap(const std::string& mapFile, const WadSetup& setup) {
     if (!check.mapError.empty())
         return check;
 
+    // hlcsg cancels before it opens a WAD.
+    if (check.contents.csgTurnedOff)
+        return check;
     WadConfigChoice choice = setup.wadConfig;
     choice.mapName = check.contents.wadConfigName;
     choice.mapFile = check.contents.wadConfigFile;

@@ -45,6 +45,8 @@ struct WadSetup {
 
 struct MapCheck {
     std::string mapError;  // the map could not be read whole; nothing else is checked
+    // With contents.csgTurnedOff, hlcsg cancels at once: nothing else is
+    // checked.
     MapContents contents;
     // The wad configuration hlcsg takes its WADs from instead of the map's
     // "wad" key; none when it takes the key. When it stops on the

@@ -282,6 +282,7 @@ void MapScanner::textToken(Token kind) {
             wad_.clear();
             wadConfigName_.clear();
             wadConfigFile_.clear();
+            csgSetting_.clear();
             state_ = State::Entity;
             return;
         case State::Entity:
@@ -311,6 +312,8 @@ void MapScanner::textToken(Token kind) {
                 wadConfigName_ = text_;
             } else if (key_ == "wadcfgfile") {
                 wadConfigFile_ = text_;
+            } else if (key_ == "hlcsg") {
+                csgSetting_ = text_;
             }
             state_ = State::Entity;
             return;
@@ -430,6 +433,15 @@ void MapScanner::addTexture() {
 
 void MapScanner::endEntity() {
     if (compileParameters_) {
+        // hlcsg reads the key as a number, as atoi does: leading blanks, a
+        // sign and digits; anything else is 0.
+        std::size_t at = csgSetting_.find_first_not_of(" \t\n\v\f\r");
+        if (at != std::string::npos && (csgSetting_[at] == '+' || csgSetting_[at] == '-'))
+            ++at;
+        bool nonZero = false;
+        for (; at < csgSetting_.size() && csgSetting_[at] >= '0' && csgSetting_[at] <= '9'; ++at)
+            nonZero = nonZero || csgSetting_[at] != '0';
+        contents_.csgTurnedOff = contents_.csgTurnedOff || !nonZero;
         if (!wadConfigName_.empty())
             contents_.wadConfigName = wadConfigName_;
         if (!wadConfigFile_.empty())

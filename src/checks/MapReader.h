@@ -27,6 +27,9 @@ struct MapContents {
     // -wadconfig and -wadcfgfile. Empty: not set.
     std::string wadConfigName;
     std::string wadConfigFile;
+    // An info_compile_parameters entity whose "hlcsg" key is 0, or missing:
+    // hlcsg then cancels the compile at once.
+    bool csgTurnedOff = false;
     // Every texture, sorted by name without regard to letter case; names
     // that differ only in case are one texture.
     std::vector<TextureUse> textures;
@@ -101,6 +104,7 @@ private:
     bool compileParameters_ = false;  // an info_compile_parameters entity
     std::string wadConfigName_;
     std::string wadConfigFile_;
+    std::string csgSetting_;  // its "hlcsg" key
 
     // The brush being read: its CLIP faces, and whether another texture
     // makes it a mixed one.

@@ -148,6 +148,7 @@ struct Checker {
         if (settings.wadListIncluded)
             setup.wadIncludes = settings.wadList;
         setup.programFolder = csgFolder.empty() ? settings.toolsFolder : csgFolder;
+        setup.wadConfig = settings.csgWadConfig;
         const MapCheck check = checkMap(file, setup);
         if (!check.mapError.empty()) {
             stops.push_back("The map " + file + " cannot be read: " + check.mapError + ".");
@@ -163,6 +164,12 @@ struct Checker {
     }
 
     void checkWads(const MapCheck& check) {
+        if (check.contents.csgTurnedOff) {
+            stops.emplace_back(
+                "The map's info_compile_parameters entity has \"hlcsg\" set to 0 or not at "
+                "all, so hlcsg cancels the compile at once. Set it to 1 (Normal).");
+            return;
+        }
         std::string keyName = "the map's \"wad\" key";
         if (const auto& config = check.wadConfig) {
             if (!config->error.empty()) {
@@ -263,6 +270,10 @@ CheckSettings checkSettings(const core::Session& s) {
     settings.wadListIncluded = form.checked(controls::btnQCSG) && form.checked(controls::btnZHLT) &&
                                form.checked(controls::btnQCSGWadinclude);
     settings.toolNames = s.toolNames;
+    // A batch written by hand may hand hlcsg a wad configuration; the one
+    // COMPILE generates never does.
+    if (!form.checked(controls::btnGenBAT))
+        settings.csgWadConfig = wadConfigOfBatch(form.text(controls::memoBAT), s.toolNames[0]);
     settings.searchPath = platform::searchPathFromEnvironment();
     if (const char* root = std::getenv("WADROOT"))
         settings.wadRoot = root;

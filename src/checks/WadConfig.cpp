@@ -1,6 +1,7 @@
 #include "checks/WadConfig.h"
 
 #include "checks/ToolWads.h"
+#include "platform/BatchWords.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCase.h"
 
@@ -45,7 +46,35 @@ bool opens(const std::string& path, const WadConfigPlaces& places) {
     return platform::fs::fileExists(onThisMachine(path, places));
 }
 
+// A program's name without its folder and ".exe", in small letters.
+std::string programStem(std::string_view program) {
+    const auto cut = program.find_last_of("/\\");
+    std::string name =
+        platform::lowerCase(program.substr(cut == std::string_view::npos ? 0 : cut + 1));
+    if (name.ends_with(".exe"))
+        name.resize(name.size() - 4);
+    return name;
+}
+
 }  // namespace
+
+WadConfigChoice wadConfigOfBatch(std::string_view batch, std::string_view csgProgram) {
+    WadConfigChoice choice;
+    const std::string csg = programStem(csgProgram);
+    for (const std::string& line : platform::splitBatchLines(batch)) {
+        const std::vector<std::string> words = platform::splitBatchWords(line);
+        if (words.empty() || csg.empty() || programStem(words.front()) != csg)
+            continue;
+        for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+            if (platform::equalIgnoringCase(words[i], "-wadconfig"))
+                choice.lineName = words[++i];
+            else if (platform::equalIgnoringCase(words[i], "-wadcfgfile"))
+                choice.lineFile = words[++i];
+        }
+        break;
+    }
+    return choice;
+}
 
 std::vector<std::string> wadConfigTokens(std::string_view text) {
     std::vector<std::string> tokens;

@@ -51,6 +51,12 @@ struct WadConfigPlaces {
 std::optional<WadConfigRead> readToolWadConfig(const WadConfigChoice& choice,
                                                const WadConfigPlaces& places);
 
+// The -wadconfig and -wadcfgfile of the first line of a batch that runs the
+// CSG program (named as the batch names it, with or without ".exe" and a
+// folder, in any letter case); the last of each on the line wins, as in
+// hlcsg. Lines are split as the batch runner splits them.
+WadConfigChoice wadConfigOfBatch(std::string_view batch, std::string_view csgProgram);
+
 // The entries of the group name in a configuration's text, or every entry
 // when name is empty. shownName names the file in the error.
 WadConfigRead parseWadConfig(std::string_view text, std::string_view name,

@@ -198,10 +198,12 @@ void expectAgreement(const std::string& caseFile, bool windowsBuild) {
         setup.programFolder = tmp / "tools";
         const MapCheck check = checkMap(tmp / "maps/m.map", setup);
         ASSERT_EQ(check.mapError, "");
-        // hlcsg stops on its wad configuration before it opens any WAD.
-        const bool configStops = check.wadConfig && !check.wadConfig->error.empty();
-        EXPECT_EQ(configStops, c.otherError);
-        if (configStops || c.otherError) {
+        // hlcsg stops on its compile parameters or its wad configuration
+        // before it opens any WAD.
+        const bool stopsEarly =
+            check.contents.csgTurnedOff || (check.wadConfig && !check.wadConfig->error.empty());
+        EXPECT_EQ(stopsEarly, c.otherError);
+        if (stopsEarly || c.otherError) {
             EXPECT_NE(c.exitCode, 0);
             continue;
         }

@@ -70,5 +70,28 @@ TEST(WadConfig, WhatStopsHlcsgIsAnError) {
     EXPECT_EQ(parseWadConfig(many, "g", "wad.cfg").entries.size(), 128u);
 }
 
+// A batch written by hand: the first line that runs the CSG program gives
+// the choice, its options in any letter case, the last of each winning.
+TEST(WadConfig, TheCsgLineOfABatchGivesTheChoice) {
+    const struct {
+        const char* batch;
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"hlcsg -wadconfig valve castle\r\n", "valve", ""},
+        {"@echo off\r\n\"C:\\tools\\HLCSG.EXE\" -WADCFGFILE \"my wads.cfg\" castle\r\n", "",
+         "my wads.cfg"},
+        {"hlcsg -wadconfig a -wadconfig b -wadcfgfile x.cfg castle\n", "b", "x.cfg"},
+        {"hlbsp -wadconfig valve castle\nhlcsg castle\nhlcsg -wadconfig valve castle\n", "", ""},
+        {"hlcsg castle -wadconfig\n", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const WadConfigChoice choice = wadConfigOfBatch(c.batch, "hlcsg.exe");
+        EXPECT_EQ(choice.lineName, c.name) << c.batch;
+        EXPECT_EQ(choice.lineFile, c.file) << c.batch;
+    }
+}
+
 }  // namespace
 }  // namespace vesk::checks
