@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BspBytes.h"
+#include "ReadOnce.h"
 #include "TempDir.h"
 #include "diag/BspReader.h"
 #include "diag/LeakPlan.h"
@@ -128,13 +129,9 @@ BENCHMARK(ReadBspLimits20MB)->Unit(benchmark::kMillisecond);
 // The baseline: the same file read once, in 64 KB chunks.
 void ReadBspOnce(benchmark::State& state) {
     const std::string& path = sandbox().bsp;
-    std::string buffer(64 * 1024, '\0');
+    std::string buffer;
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        std::size_t total = 0;
-        while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file))
-            total += got;
-        std::fclose(file);
+        const std::size_t total = bench::readFileOnce(path, buffer);
         if (total < kBspBytes) {
             state.SkipWithError("the BSP is short");
             break;

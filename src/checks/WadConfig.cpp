@@ -114,7 +114,7 @@ WadConfigRead parseWadConfig(std::string_view text, std::string_view name,
         if (platform::equalIgnoringCase(tokens[at], "include")) {
             entry.include = true;
             if (++at == tokens.size()) {
-                read.error = "The wad configuration " + file + " ends after \"include\".";
+                read.error = "The wad configuration " + file + R"( ends after "include".)";
                 return false;
             }
         }
@@ -134,33 +134,46 @@ WadConfigRead parseWadConfig(std::string_view text, std::string_view name,
         }
         return read;
     }
-    int found = 0;
+    // Each group: its name, "{", its entries, "}". Only the wanted one's
+    // entries are taken, but every group must be whole.
+    enum class Fault { None, NoBrace, Unended, Entry };
     const std::string group(name);
-    for (std::size_t at = 0; at < tokens.size(); ++at) {
-        const bool wanted = platform::equalIgnoringCase(tokens[at], group);
-        found += wanted ? 1 : 0;
-        if (++at == tokens.size() || tokens[at] != "{") {
-            read.error = "The wad configuration " + file + " misses the \"{\" of a group (\"" +
-                         group + "\" is looked for).";
-            return read;
-        }
-        for (++at;; ++at) {
-            if (at == tokens.size()) {
-                read.error =
-                    "The wad configuration " + file + " ends inside a group (\"" + group + "\").";
-                return read;
+    int found = 0;
+    const auto groups = [&] {
+        for (std::size_t at = 0; at < tokens.size(); ++at) {
+            const bool wanted = platform::equalIgnoringCase(tokens[at], group);
+            found += wanted ? 1 : 0;
+            if (++at == tokens.size() || tokens[at] != "{")
+                return Fault::NoBrace;
+            for (++at;; ++at) {
+                if (at == tokens.size())
+                    return Fault::Unended;
+                if (tokens[at] == "}")
+                    break;
+                if (wanted && !add(at))
+                    return Fault::Entry;
             }
-            if (tokens[at] == "}")
-                break;
-            if (wanted && !add(at))
-                return read;
         }
+        return Fault::None;
+    };
+    const std::string prefix = "The wad configuration " + file;
+    switch (groups()) {
+        case Fault::NoBrace:
+            read.error =
+                prefix + R"( misses the "{" of a group (")" + group + R"(" is looked for).)";
+            return read;
+        case Fault::Unended:
+            read.error = prefix + R"( ends inside a group (")" + group + R"(").)";
+            return read;
+        case Fault::Entry:
+            return read;
+        case Fault::None:
+            break;
     }
     if (found == 0)
-        read.error = "The wad configuration " + file + " has no group \"" + group + "\".";
+        read.error = prefix + R"( has no group ")" + group + R"(".)";
     else if (found > 1)
-        read.error =
-            "The wad configuration " + file + " has more than one group \"" + group + "\".";
+        read.error = prefix + R"( has more than one group ")" + group + R"(".)";
     return read;
 }
 
@@ -171,12 +184,12 @@ std::optional<WadConfigRead> readToolWadConfig(const WadConfigChoice& choice,
     // the program; the map's own key is taken as written.
     std::string file = choice.lineFile.substr(0, kMaxConfigFile);
     if (!file.empty()) {
-        for (const std::string& folder : {withSeparator(places.mapFolder), programFolder}) {
-            if (opens(folder + file, places)) {
-                file = folder + file;
-                break;
-            }
-        }
+        const std::string besideMap = withSeparator(places.mapFolder) + file;
+        const std::string besideProgram = programFolder + file;
+        if (opens(besideMap, places))
+            file = besideMap;
+        else if (opens(besideProgram, places))
+            file = besideProgram;
     }
     if (!choice.mapFile.empty())
         file = choice.mapFile.substr(0, kMaxConfigFile);

@@ -13,10 +13,10 @@ platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
 }
 
 std::string halfLifeFolder(const core::Session& s) {
-    const std::string folder = s.rules.folderPart(s.form.text(controls::edHalfLife));
-    if (folder.size() <= 1)
-        return folder;
-    return folder.substr(0, folder.size() - 1);
+    std::string folder = s.rules.folderPart(s.form.text(controls::edHalfLife));
+    if (folder.size() > 1)
+        folder.pop_back();
+    return folder;
 }
 
 void btnHalfLifeClick(core::Session& s) {

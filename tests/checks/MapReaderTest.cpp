@@ -89,7 +89,7 @@ TEST(MapReader, ReadsTheCompileParametersAsHlcsgDoes) {
             "{\n\"classname\" \"worldspawn\"\n\"wadconfig\" \"world\"\n}\n"
             "{\n\"classname\" \"info_compile_parameters\"\n\"wadconfig\" \"mine\"\n";
         if (c.value != nullptr)
-            map += "\"hlcsg\" \"" + std::string(c.value) + "\"\n";
+            map += R"("hlcsg" ")" + std::string(c.value) + "\"\n";
         const MapScan scan = scanMap(map + "\"wadcfgfile\" \"my.cfg\"\n}\n");
         ASSERT_EQ(scan.error, "");
         EXPECT_EQ(scan.contents.csgTurnedOff, c.off) << (c.value ? c.value : "none");
