@@ -18,11 +18,11 @@ TEST(WadConfig, TokensAreSplitAsHlcsgsScriptReaderSplitsThem) {
         Tokens tokens;
     } cases[] = {
         {"a b\tc\r\nd", {"a", "b", "c", "d"}},
-        {"\"C:\\Program Files\\x.wad\" y", {"C:\\Program Files\\x.wad", "y"}},
+        {R"("C:\Program Files\x.wad" y)", {R"(C:\Program Files\x.wad)", "y"}},
         {"a;b", {"a"}},            // ';' ends the token, and comments out the rest
         {"a\n;b\nc", {"a", "c"}},  // ... as '#' and "//" do at a token's start
         {"# b\n// c\nd#e f//g", {"d#e", "f//g"}},
-        {"\"a\"\"b\"", {"a", "b"}},
+        {R"("a""b")", {"a", "b"}},
         {"\"no end", {"no end"}},
         {"valve{ }", {"valve{", "}"}},  // braces are tokens only on their own
         {"\"\"", {""}},
