@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadOnce.h"
 #include "TempDir.h"
 #include "WadBytes.h"
 #include "checks/PreFlight.h"
@@ -71,15 +72,9 @@ BENCHMARK(Checks20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The baseline: the map file read once, in the chunks the map reader uses.
 void ReadMapOnce(benchmark::State& state) {
     const std::string path = sandbox().settings.mapFile;
-    std::string buffer(64 * 1024, '\0');
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        std::size_t total = 0;
-        while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file))
-            total += got;
-        std::fclose(file);
-        benchmark::DoNotOptimize(total);
-    }
+    std::string buffer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::readFileOnce(path, buffer));
 }
 BENCHMARK(ReadMapOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -18,6 +18,8 @@ echo "== window: idle CPU per second, open and save through the window" >&2
 "$build/bin/window_bench" $reps --benchmark_out="$out/window.json" >&2
 echo "== checks before a compile, 20 MB map" >&2
 "$build/bin/check_bench" $reps --benchmark_out="$out/check.json" >&2
+echo "== after a compile: a 20 MB .bsp's figures, the leak plan of 5,000 brushes" >&2
+"$build/bin/diag_bench" $reps --benchmark_out="$out/diag.json" >&2
 echo "== version control copies" >&2
 "$build/bin/version_bench" --benchmark_repetitions=5 --benchmark_format=console --benchmark_out_format=json \
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2

@@ -61,6 +61,10 @@ ROWS = [
      ("history", "SelectRunBigLog", "peak_mb"), None, 100.0),
     ("checks before a compile, 20 MB map", ("check", "Checks20MB", "time"),
      ("read the map file once", ("check", "ReadMapOnce", "time")), None),
+    ("Limits table: read a 20 MB .bsp's figures", ("diag", "ReadBspLimits20MB", "time"),
+     ("read the .bsp once", ("diag", "ReadBspOnce", "time")), 3.0),
+    ("leak view: plan of a 5,000-brush map and its path, CPU", ("diag", "LeakPlan5000Brushes", "cpu_time"),
+     None, 1.0),
     ("compile console, one 20 MB line", ("longline", "console", "time"),
      ("vesk-batch, output to a file", ("longline", "vesk-batch", "time")), 2.0),
     ("compile console, one 20 MB line", ("longline", "console", "time"),
@@ -78,7 +82,7 @@ ROWS = [
 
 def load(folder):
     runs = {}
-    for kind in ("state_file", "version", "editor", "window", "history", "check"):
+    for kind in ("state_file", "version", "editor", "window", "history", "check", "diag"):
         path = os.path.join(folder, kind + ".json")
         if not os.path.exists(path):
             continue

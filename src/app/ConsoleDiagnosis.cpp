@@ -7,13 +7,16 @@
 #include <QTabWidget>
 #include <QThreadPool>
 #include <chrono>
+#include <utility>
 
 #include "app/CompileConsole.h"
 #include "app/LeakWindow.h"
 #include "app/LimitsView.h"
 #include "app/ProblemsView.h"
 #include "diag/BspReader.h"
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "platform/MapFiles.h"
 
 namespace vesk::app {
 
@@ -81,8 +84,13 @@ std::string ConsoleDiagnosis::stepName(int step) const {
     return steps[static_cast<std::size_t>(step)].name;
 }
 
+void ConsoleDiagnosis::setMapAsCompiled(std::string mapFile, std::string copy) {
+    nextCompiled_ = {std::move(mapFile), std::move(copy)};
+}
+
 void ConsoleDiagnosis::started() {
     ++run_;
+    compiled_ = std::exchange(nextCompiled_, {});
     runStarted_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
@@ -179,11 +187,21 @@ void ConsoleDiagnosis::showLeak() {
     else if (leak->step >= 0)
         stem = console_.model().steps()[static_cast<std::size_t>(leak->step)].stem;
     const std::string map = stem + ".map";
-    // The plan reads the map as it is now; when it has changed since the
-    // run started, the user is told.
+    // The plan reads the copy taken before the compile when there is one for
+    // this map; otherwise the map as it is now, and when that has changed
+    // since the run started, the user is told.
+    std::string copy;
+    if (!compiled_.copy.empty() && platform::withoutLastFour(compiled_.mapFile) == stem &&
+        platform::fs::fileExists(compiled_.copy))
+        copy = compiled_.copy;
     QString note;
-    if (const auto stamp = console::modifiedAt(map); stamp && *stamp > runStarted_)
-        note = "The map has changed since the compile; the plan shows it as it is now.";
+    if (const auto stamp = console::modifiedAt(map); stamp && *stamp > runStarted_) {
+        note =
+            copy.empty()
+                ? QString("The map has changed since the compile; the plan shows it as it is now.")
+                : qs("The map has changed since the compile; the plan shows " +
+                     copy.substr(copy.find_last_of('/') + 1) + ", the version taken before it.");
+    }
     std::optional<diag::Vec3> start;
     QString startName;
     if (leak->place) {
@@ -192,7 +210,7 @@ void ConsoleDiagnosis::showLeak() {
     }
     if (leakWindow_ == nullptr)
         leakWindow_ = new LeakWindow(&console_);
-    leakWindow_->showLeak(map, leak->pointFile, start, startName, note);
+    leakWindow_->showLeak(map, leak->pointFile, start, startName, note, copy);
     leakWindow_->show();
     leakWindow_->raise();
 }

@@ -41,6 +41,10 @@ public:
     const std::vector<diag::ProblemRow>& settledRows();
     // The "Show the leak" action: the leak window of the last run's leak.
     void showLeak();
+    // For the next run: the map it compiles and the copy of it taken before
+    // (a version; empty when there is none). The leak is drawn on the copy,
+    // since the map may be edited while the run goes.
+    void setMapAsCompiled(std::string mapFile, std::string copy);
     LeakWindow* leakWindow() const { return leakWindow_; }
 
 signals:
@@ -65,6 +69,14 @@ private:
     LimitsView* limits_;
     QCheckBox* stopAtSerious_;
     LeakWindow* leakWindow_ = nullptr;
+    // The map a run compiles and its copy taken before it: the next run's,
+    // and the current one's.
+    struct CompiledMap {
+        std::string mapFile;
+        std::string copy;
+    };
+    CompiledMap nextCompiled_;
+    CompiledMap compiled_;
     std::int64_t runStarted_ = 0;  // when the run started, as a file stamp
     bool stoppedAtSerious_ = false;
     int run_ = 0;  // counts runs, so that a late limits read of an old run is dropped

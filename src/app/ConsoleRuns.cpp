@@ -18,9 +18,11 @@
 #include "compile/Launch.h"
 #include "core/Session.h"
 #include "diag/ProblemTable.h"
+#include "history/Capture.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "settings/StateFile.h"
+#include "versions/VersionStore.h"
 
 namespace vesk::app {
 
@@ -135,14 +137,6 @@ void ConsoleRuns::useToolNames(const core::ToolNames& names) {
     showCheckReport();
 }
 
-std::string ConsoleRuns::halfLifeFolder() const {
-    const std::string program = session_.form.text(controls::edHalfLife);
-    const auto cut = program.find_last_of('/');
-    if (program.empty() || cut == std::string::npos)
-        return {};
-    return cut == 0 ? "/" : program.substr(0, cut);
-}
-
 bool ConsoleRuns::confirmStop(const std::string& question) {
     return session_.dialogs.confirm(question, "VESK");
 }
@@ -228,7 +222,13 @@ void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
         showErrorBox(&console, "A compile is still running. Stop it first.");
     } else {
         history_->beforeRun(batch, mapFile, log);
-        console.setHalfLifeFolder(halfLifeFolder());
+        // The copy of the map the run compiles, which the leak is drawn on.
+        std::string copy;
+        if (const auto version = history::mapVersion(session_, mapFile))
+            copy = versions::VersionStore::ofMapFile(session_, mapFile).mapFile(*version);
+        if (auto* diagnosis = console.findChild<ConsoleDiagnosis*>())
+            diagnosis->setMapAsCompiled(mapFile, copy);
+        console.setHalfLifeFolder(compile::halfLifeFolder(session_));
         console.start(runner_, batch, folder, log, name);
     }
     console.show();

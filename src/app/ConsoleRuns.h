@@ -47,8 +47,6 @@ public:
     void setCheckBeforeCompile(bool on);
     // The Check action: every check, in full, in a window of its own.
     void showCheckReport();
-    // The Half-Life folder, which the runner hands the tools as WADROOT.
-    std::string halfLifeFolder() const;
     // Whether the main window may close: yes when no compile runs; during
     // one, the user is asked (when ask is set), and the run is stopped when
     // they agree.

@@ -228,34 +228,35 @@ LeakWindow::LeakWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void LeakWindow::showLeak(const std::string& mapPath, const std::string& pointPath,
                           std::optional<diag::Vec3> start, const QString& startName,
-                          const QString& note) {
+                          const QString& note, const std::string& copyPath) {
     const QString name = QString::fromStdString(mapPath.substr(mapPath.find_last_of('/') + 1));
     setWindowTitle(QString::fromUtf8("Leak \u2013 ") + name);
     problems_->setText("Reading the map ...");
     const int request = ++request_;
     QPointer<LeakWindow> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, request, mapPath, pointPath, start, startName, note] {
-            auto plan = std::make_shared<diag::LeakPlan>(diag::readLeakPlan(mapPath, pointPath));
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, request, plan, start, startName, note] {
-                    if (self == nullptr || self->request_ != request)
-                        return;
-                    QStringList lines;
-                    if (!note.isEmpty())
-                        lines << note;
-                    if (!plan->error.empty())
-                        lines << QString::fromStdString("The map cannot be read: " + plan->error);
-                    for (const std::string& p : plan->problems)
-                        lines << QString::fromStdString("Not drawn: " + p);
-                    self->problems_->setText(lines.join('\n'));
-                    self->problems_->setVisible(!lines.isEmpty());
-                    self->canvas_->setPlan(std::move(*plan), start, startName);
-                    emit self->planShown();
-                },
-                Qt::QueuedConnection);
-        });
+    QThreadPool::globalInstance()->start([self, request,
+                                          read = copyPath.empty() ? mapPath : copyPath, pointPath,
+                                          start, startName, note] {
+        auto plan = std::make_shared<diag::LeakPlan>(diag::readLeakPlan(read, pointPath));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, request, plan, start, startName, note] {
+                if (self == nullptr || self->request_ != request)
+                    return;
+                QStringList lines;
+                if (!note.isEmpty())
+                    lines << note;
+                if (!plan->error.empty())
+                    lines << QString::fromStdString("The map cannot be read: " + plan->error);
+                for (const std::string& p : plan->problems)
+                    lines << QString::fromStdString("Not drawn: " + p);
+                self->problems_->setText(lines.join('\n'));
+                self->problems_->setVisible(!lines.isEmpty());
+                self->canvas_->setPlan(std::move(*plan), start, startName);
+                emit self->planShown();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace vesk::app

@@ -60,8 +60,11 @@ public:
 
     // Reads mapPath and pointPath off the window's thread and shows them;
     // note is shown above the problems (for example that the map changed).
+    // A copy of the map (the version taken before compiling) is read in its
+    // place when given; the title still names the map.
     void showLeak(const std::string& mapPath, const std::string& pointPath,
-                  std::optional<diag::Vec3> start, const QString& startName, const QString& note);
+                  std::optional<diag::Vec3> start, const QString& startName, const QString& note,
+                  const std::string& copyPath = {});
     LeakCanvas* canvas() const { return canvas_; }
 
 signals:

@@ -47,7 +47,24 @@ MapCheck checkMap(const std::string& mapFile, const WadSetup& setup) {
     if (!check.mapError.empty())
         return check;
 
-    const std::vector<std::string>& entries = check.contents.wads;
+    // hlcsg cancels before it opens a WAD.
+    if (check.contents.csgTurnedOff)
+        return check;
+    WadConfigChoice choice = setup.wadConfig;
+    choice.mapName = check.contents.wadConfigName;
+    choice.mapFile = check.contents.wadConfigFile;
+    const auto cut = mapFile.find_last_of('/');
+    check.wadConfig = readToolWadConfig(
+        choice, {setup.tools.workingFolder, setup.programFolder,
+                 cut == std::string::npos ? std::string{} : mapFile.substr(0, cut + 1)});
+    if (check.wadConfig && !check.wadConfig->error.empty())
+        return check;
+    std::vector<std::string> configured;
+    if (check.wadConfig) {
+        for (const WadConfigEntry& entry : check.wadConfig->entries)
+            configured.push_back(entry.path);
+    }
+    const std::vector<std::string>& entries = check.wadConfig ? configured : check.contents.wads;
     const std::size_t kept = std::min(entries.size(), kMaxWadEntries);
     check.wadEntriesPastLimit = entries.size() - kept;
     // Each texture name in small letters, and the first WAD that holds it.

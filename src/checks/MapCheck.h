@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checks/MapReader.h"
 #include "checks/ToolWads.h"
+#include "checks/WadConfig.h"
 #include "checks/WadResolve.h"
 
 // The map's needs against this machine, as hlcsg will meet them: which WADs it
@@ -37,11 +39,19 @@ struct WadSetup {
     ToolPlaces tools;                      // where hlcsg looks
     WadPlaces loose;                       // where VESK looks further, for advice
     std::vector<std::string> wadIncludes;  // the CSG line's -wadinclude entries
+    WadConfigChoice wadConfig;             // the CSG line's -wadconfig and -wadcfgfile
+    std::string programFolder;             // the folder of the hlcsg program
 };
 
 struct MapCheck {
     std::string mapError;  // the map could not be read whole; nothing else is checked
+    // With contents.csgTurnedOff, hlcsg cancels at once: nothing else is
+    // checked.
     MapContents contents;
+    // The wad configuration hlcsg takes its WADs from instead of the map's
+    // "wad" key; none when it takes the key. When it stops on the
+    // configuration, no WAD or texture is checked.
+    std::optional<WadConfigRead> wadConfig;
     std::vector<WadState> wads;  // at most kMaxWadEntries
     std::size_t wadEntriesPastLimit = 0;
     // Every texture hlcsg looks up, most faces first; tool textures left out.

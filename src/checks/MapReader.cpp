@@ -278,9 +278,11 @@ void MapScanner::textToken(Token kind) {
                 return fail(tokenLine_,
                             joined("more than ", std::to_string(limits_.maxEntities), " entities"));
             ++contents_.entities;
-            worldspawn_ = hasWad_ = false;
+            worldspawn_ = hasWad_ = compileParameters_ = false;
             wad_.clear();
-            wadConfigKey_.clear();
+            wadConfigName_.clear();
+            wadConfigFile_.clear();
+            csgSetting_.clear();
             state_ = State::Entity;
             return;
         case State::Entity:
@@ -301,11 +303,17 @@ void MapScanner::textToken(Token kind) {
                 return unexpected(joined("the quoted value of \"", shown(key_), "\""));
             if (key_ == "classname" && text_ == "worldspawn")
                 worldspawn_ = true;
+            if (key_ == "classname" && text_ == "info_compile_parameters")
+                compileParameters_ = true;
             if (key_ == "wad") {
                 hasWad_ = true;
                 wad_ = text_;
-            } else if ((key_ == "wadconfig" || key_ == "wadcfgfile") && !text_.empty()) {
-                wadConfigKey_ = key_;
+            } else if (key_ == "wadconfig") {
+                wadConfigName_ = text_;
+            } else if (key_ == "wadcfgfile") {
+                wadConfigFile_ = text_;
+            } else if (key_ == "hlcsg") {
+                csgSetting_ = text_;
             }
             state_ = State::Entity;
             return;
@@ -424,10 +432,24 @@ void MapScanner::addTexture() {
 }
 
 void MapScanner::endEntity() {
+    if (compileParameters_) {
+        // hlcsg reads the key as a number, as atoi does: leading blanks, a
+        // sign and digits; anything else is 0.
+        std::size_t at = csgSetting_.find_first_not_of(" \t\n\v\f\r");
+        if (at != std::string::npos && (csgSetting_[at] == '+' || csgSetting_[at] == '-'))
+            ++at;
+        bool nonZero = false;
+        for (; at < csgSetting_.size() && csgSetting_[at] >= '0' && csgSetting_[at] <= '9'; ++at)
+            nonZero = nonZero || csgSetting_[at] != '0';
+        contents_.csgTurnedOff = contents_.csgTurnedOff || !nonZero;
+        if (!wadConfigName_.empty())
+            contents_.wadConfigName = wadConfigName_;
+        if (!wadConfigFile_.empty())
+            contents_.wadConfigFile = wadConfigFile_;
+    }
     if (!worldspawn_ || contents_.hasWadKey)
         return;
     contents_.hasWadKey = hasWad_;
-    contents_.wadConfigKey = wadConfigKey_;
     contents_.wads = splitWadKey(wad_);
 }
 

@@ -22,9 +22,14 @@ struct TextureUse {
 struct MapContents {
     bool hasWadKey = false;         // the worldspawn has a "wad" key
     std::vector<std::string> wads;  // its entries, in order, as the tools read them
-    // A worldspawn "wadconfig" or "wadcfgfile" key: hlcsg then takes its WADs
-    // from that configuration instead of the "wad" key. Empty: none.
-    std::string wadConfigKey;
+    // The "wadconfig" and "wadcfgfile" keys of an info_compile_parameters
+    // entity (the last one that sets them), which hlcsg takes as its
+    // -wadconfig and -wadcfgfile. Empty: not set.
+    std::string wadConfigName;
+    std::string wadConfigFile;
+    // An info_compile_parameters entity whose "hlcsg" key is 0, or missing:
+    // hlcsg then cancels the compile at once.
+    bool csgTurnedOff = false;
     // Every texture, sorted by name without regard to letter case; names
     // that differ only in case are one texture.
     std::vector<TextureUse> textures;
@@ -96,7 +101,10 @@ private:
     bool hasWad_ = false;
     std::string wad_;
     bool worldspawnSeen_ = false;
-    std::string wadConfigKey_;
+    bool compileParameters_ = false;  // an info_compile_parameters entity
+    std::string wadConfigName_;
+    std::string wadConfigFile_;
+    std::string csgSetting_;  // its "hlcsg" key
 
     // The brush being read: its CLIP faces, and whether another texture
     // makes it a mixed one.

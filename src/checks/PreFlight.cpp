@@ -39,6 +39,7 @@ struct Checker {
     std::optional<core::ToolNames> namesHere;
     std::string mapLine;  // what the map holds, in one line
     bool windowsBuild = false;
+    std::string csgFolder;  // where the CSG program is
 
     void folder(const std::string& what, const std::string& path, const std::string& state) {
         folders.rows.push_back({what, path, state});
@@ -93,6 +94,8 @@ struct Checker {
         const platform::BatchProgramLookup csg =
             platform::findBatchProgram(settings.toolNames[0], folder, settings.searchPath);
         windowsBuild = csg.program && !csg.program->wine.empty();
+        // hlcsg looks for wad.cfg beside itself.
+        csgFolder = csg.program ? folderOf(csg.program->path) : folder;
         bool allFound = true;
         for (const std::string& name : settings.toolNames)
             allFound = allFound && platform::findBatchProgram(name, folder, {}).program;
@@ -137,6 +140,8 @@ struct Checker {
             setup.loose.gameFolder = platform::fs::folderOf(settings.halfLifeProgram);
         if (settings.wadListIncluded)
             setup.wadIncludes = settings.wadList;
+        setup.programFolder = csgFolder.empty() ? settings.toolsFolder : csgFolder;
+        setup.wadConfig = settings.csgWadConfig;
         const MapCheck check = checkMap(file, setup);
         if (!check.mapError.empty()) {
             stops.push_back("The map " + file + " cannot be read: " + check.mapError + ".");
@@ -152,10 +157,22 @@ struct Checker {
     }
 
     void checkWads(const MapCheck& check) {
-        if (!check.contents.wadConfigKey.empty())
-            stops.push_back("The map's \"" + check.contents.wadConfigKey +
-                            "\" key makes hlcsg take its WADs from a wad configuration, which "
-                            "this check does not read.");
+        if (check.contents.csgTurnedOff) {
+            stops.emplace_back(
+                "The map's info_compile_parameters entity has \"hlcsg\" set to 0 or not at "
+                "all, so hlcsg cancels the compile at once. Set it to 1 (Normal).");
+            return;
+        }
+        std::string keyName = "the map's \"wad\" key";
+        if (const auto& config = check.wadConfig) {
+            if (!config->error.empty()) {
+                stops.push_back(config->error);
+                wads.rows.push_back({"wad configuration", config->file, "none", ""});
+                return;
+            }
+            keyName = "the wad configuration " + config->file;
+            mapLine += "; its WADs come from the wad configuration " + config->file;
+        }
         if (check.wadEntriesPastLimit > 0)
             stops.push_back("The map names " + std::to_string(check.contents.wads.size()) +
                             " WADs; hlcsg stops at more than " + std::to_string(kMaxWadEntries) +
@@ -164,8 +181,8 @@ struct Checker {
             if (wad.path.empty()) {
                 std::string line = "hlcsg cannot open the WAD " + wad.name;
                 if (!wad.foundElsewhere.empty())
-                    line += ": it is at " + wad.foundElsewhere + "; write " + wad.advice +
-                            " in the map's \"wad\" key instead";
+                    line += ": it is at " + wad.foundElsewhere + "; write " + wad.advice + " in " +
+                            keyName + " instead";
                 stops.push_back(line + '.');
                 wads.rows.push_back({wad.name,
                                      wad.foundElsewhere.empty()
@@ -246,6 +263,10 @@ CheckSettings checkSettings(const core::Session& s) {
     settings.wadListIncluded = form.checked(controls::btnQCSG) && form.checked(controls::btnZHLT) &&
                                form.checked(controls::btnQCSGWadinclude);
     settings.toolNames = s.toolNames;
+    // A batch written by hand may hand hlcsg a wad configuration; the one
+    // COMPILE generates never does.
+    if (!form.checked(controls::btnGenBAT))
+        settings.csgWadConfig = wadConfigOfBatch(form.text(controls::memoBAT), s.toolNames[0]);
     settings.searchPath = platform::searchPathFromEnvironment();
     if (const char* root = std::getenv("WADROOT"))
         settings.wadRoot = root;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/WadConfig.h"
 #include "core/Session.h"
 #include "platform/WindowsPrograms.h"
 
@@ -22,6 +23,7 @@ struct CheckSettings {
     std::string halfLifeProgram;
     std::vector<std::string> wadList;
     bool wadListIncluded = false;  // the CSG line carries the WAD list
+    WadConfigChoice csgWadConfig;  // the CSG line's -wadconfig and -wadcfgfile
     core::ToolNames toolNames = core::defaultToolNames();
     std::string searchPath;              // PATH, for the tool programs
     std::optional<std::string> wadRoot;  // WADROOT in our environment, when set

@@ -62,6 +62,10 @@ public:
     platform::LaunchResult openDocument(const std::string&, const std::string&) override {
         return {false, "Nothing is opened from the command line"};
     }
+    platform::LaunchResult openBatch(const std::string&, const std::string&,
+                                     const std::string&) override {
+        return {false, "Nothing is opened from the command line"};
+    }
 };
 
 // A session over the in-memory form, loaded as the window loads at start-up.

@@ -79,7 +79,7 @@ void btnCompileClick(core::Session& s) {
     if (!platform::fs::writeFileAtomic(path, s.form.text(controls::memoBAT)))
         throw platform::Error::format("Cannot create file %s", path);
     if (!s.runBatch || !s.runBatch(path, tools, s.form.text(controls::edMAP)))
-        ShellOpen(s, path, "", tools);
+        s.launcher.openBatch(path, tools, halfLifeFolder(s));
 }
 
 }  // namespace vesk::compile

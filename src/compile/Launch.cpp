@@ -12,6 +12,13 @@ platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
     return s.launcher.open(file, parameters, workingFolder);
 }
 
+std::string halfLifeFolder(const core::Session& s) {
+    std::string folder = s.rules.folderPart(s.form.text(controls::edHalfLife));
+    if (folder.size() > 1)
+        folder.pop_back();
+    return folder;
+}
+
 void btnHalfLifeClick(core::Session& s) {
     const std::string game = s.form.text(controls::edHalfLife);
     if (s.form.text(controls::edMAP).empty() || game.empty())

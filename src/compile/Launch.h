@@ -14,6 +14,11 @@ namespace vesk::compile {
 platform::LaunchResult ShellOpen(core::Session& s, const std::string& file,
                                  const std::string& parameters, const std::string& workingFolder);
 
+// The folder of the Half-Life program, without its closing separator ("/" for
+// a program at the root); empty when no program is set or it names no folder.
+// The batch runner sets WADROOT to it for the tools.
+std::string halfLifeFolder(const core::Session& s);
+
 // HALF-LIFE: starts the game on the current map.
 void btnHalfLifeClick(core::Session& s);
 // WORLDCRAFT: opens the map's .rmf file in the program registered for it.

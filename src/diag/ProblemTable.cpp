@@ -146,26 +146,34 @@ std::optional<long> numberAfter(std::string_view text, std::string_view word) {
     return std::nullopt;
 }
 
-// The first "(x,y,z)" of numbers, blanks removed.
+// The first point of three numbers in brackets, "(x,y,z)" or, as RAD
+// writes some, "(x y z)": as "(x,y,z)".
 std::string pointIn(std::string_view text) {
     for (std::size_t open = text.find('('); open != std::string_view::npos;
          open = text.find('(', open + 1)) {
         const std::size_t close = text.find(')', open);
         if (close == std::string_view::npos || close - open > 80)
             continue;
-        std::string point = "(";
-        int commas = 0;
+        const std::string_view inside = text.substr(open + 1, close - open - 1);
+        // Commas separate when there are any; blanks otherwise.
+        const bool commas = inside.find(',') != std::string_view::npos;
+        std::vector<std::string> numbers(1);
         bool ok = true;
-        for (const char c : text.substr(open + 1, close - open - 1)) {
-            if (c == ',')
-                ++commas;
-            else if (!isDigit(c) && c != '-' && c != '.' && !isBlank(c))
+        for (const char c : inside) {
+            if (commas ? c == ',' : isBlank(c)) {
+                if (commas || !numbers.back().empty())
+                    numbers.emplace_back();
+            } else if (isDigit(c) || c == '-' || c == '.') {
+                numbers.back() += c;
+            } else if (!isBlank(c)) {
                 ok = false;
-            if (!isBlank(c))
-                point += c;
+            }
         }
-        if (ok && commas == 2 && point.size() > 3)
-            return point + ")";
+        if (!commas && numbers.back().empty())
+            numbers.pop_back();
+        const auto filled = [](const std::string& n) { return !n.empty(); };
+        if (ok && numbers.size() == 3 && std::all_of(numbers.begin(), numbers.end(), filled))
+            return "(" + numbers[0] + "," + numbers[1] + "," + numbers[2] + ")";
     }
     return {};
 }

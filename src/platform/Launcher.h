@@ -24,6 +24,11 @@ public:
     // run itself, whatever its content or permission bits.
     virtual LaunchResult openDocument(const std::string& file,
                                       const std::string& workingFolder) = 0;
+    // Runs a batch file as open() does and hands the batch runner the
+    // Half-Life folder (empty: none), from which it sets WADROOT for the
+    // tools when the user has not set it. The batch itself is not changed.
+    virtual LaunchResult openBatch(const std::string& batch, const std::string& workingFolder,
+                                   const std::string& halfLifeFolder) = 0;
 };
 
 }  // namespace vesk::platform

@@ -97,6 +97,13 @@ LaunchResult ShellLauncher::openDocument(const std::string& file,
     return open(file, "", workingFolder);
 }
 
+// The command interpreter runs the batch; the tools find their WADs as the
+// user's environment says.
+LaunchResult ShellLauncher::openBatch(const std::string& batch, const std::string& workingFolder,
+                                      const std::string& /*halfLifeFolder*/) {
+    return open(batch, "", workingFolder);
+}
+
 #else
 
 namespace {
@@ -212,9 +219,14 @@ std::optional<Terminal> findTerminal(const std::string& chosen, bool search) {
 }
 
 // The batch runner started on a batch, in a terminal or detached with a log.
+// The Half-Life folder, when there is one, goes to the runner as an option: a
+// terminal program may not hand its own environment on to what it runs.
 StartPlan batchPlan(const std::string& runner, const std::string& batch, const std::string& folder,
-                    const std::optional<Terminal>& terminal) {
-    const std::vector<std::string> runnerArgs{runner, "-C", folder, batch};
+                    const std::string& halfLifeFolder, const std::optional<Terminal>& terminal) {
+    std::vector<std::string> runnerArgs{runner, "-C", folder};
+    if (!halfLifeFolder.empty())
+        runnerArgs.insert(runnerArgs.end(), {"--half-life", halfLifeFolder});
+    runnerArgs.push_back(batch);
     if (!terminal)
         return {runner, runnerArgs, folder, logPathFor(batch)};
     StartPlan plan{terminal->program, {terminal->program}, folder, {}};
@@ -261,6 +273,17 @@ LaunchResult startDetached(const StartPlan& plan) {
 
 LaunchResult ShellLauncher::open(const std::string& file, const std::string& parameters,
                                  const std::string& workingFolder) {
+    return start(file, parameters, workingFolder, {});
+}
+
+LaunchResult ShellLauncher::openBatch(const std::string& batch, const std::string& workingFolder,
+                                      const std::string& halfLifeFolder) {
+    return start(batch, "", workingFolder, halfLifeFolder);
+}
+
+LaunchResult ShellLauncher::start(const std::string& file, const std::string& parameters,
+                                  const std::string& workingFolder,
+                                  const std::string& halfLifeFolder) {
     if (file.empty())
         return {false, "No file to open"};
     const std::string path = resolveFile(file);
@@ -280,7 +303,7 @@ LaunchResult ShellLauncher::open(const std::string& file, const std::string& par
             terminal = findTerminal(terminal_, terminalMode_ == TerminalMode::Find);
         }
         const std::string folder = workingFolder.empty() ? fs::currentDirectory() : workingFolder;
-        return startDetached(batchPlan(runner, path, absolute(folder), terminal));
+        return startDetached(batchPlan(runner, path, absolute(folder), halfLifeFolder, terminal));
     }
     if (isWindowsProgram(path)) {
         const std::string wine = findProgram("wine");

@@ -41,8 +41,14 @@ public:
     LaunchResult open(const std::string& file, const std::string& parameters,
                       const std::string& workingFolder) override;
     LaunchResult openDocument(const std::string& file, const std::string& workingFolder) override;
+    // The runner is given "--half-life folder" when the folder is not empty.
+    LaunchResult openBatch(const std::string& batch, const std::string& workingFolder,
+                           const std::string& halfLifeFolder) override;
 
 private:
+    LaunchResult start(const std::string& file, const std::string& parameters,
+                       const std::string& workingFolder, const std::string& halfLifeFolder);
+
     enum class TerminalMode { Find, Given, None };
 
     std::string runnerPath_;

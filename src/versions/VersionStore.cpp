@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/MapFiles.h"
+
 namespace vesk::versions {
 
 VersionStore::VersionStore(const platform::PathRules& rules, const std::string& programDir,
@@ -20,11 +22,19 @@ VersionStore VersionStore::withRoot(const platform::PathRules& rules, std::strin
     return store;
 }
 
-VersionStore VersionStore::ofSession(const core::Session& s) {
+VersionStore VersionStore::inSessionRoot(const core::Session& s, std::string mapName) {
     // Start-up sets the root; a session made without it keeps "vc" in programDir.
     if (s.storeRoot.empty())
-        return {s.rules, s.programDir, s.vc.mapName};
-    return withRoot(s.rules, s.storeRoot, s.vc.mapName);
+        return {s.rules, s.programDir, std::move(mapName)};
+    return withRoot(s.rules, s.storeRoot, std::move(mapName));
+}
+
+VersionStore VersionStore::ofSession(const core::Session& s) {
+    return inSessionRoot(s, s.vc.mapName);
+}
+
+VersionStore VersionStore::ofMapFile(const core::Session& s, const std::string& mapFile) {
+    return inSessionRoot(s, platform::withoutLastFour(s.rules.fileNamePart(mapFile)));
 }
 
 bool VersionStore::hasOwnFolder() const {

@@ -23,6 +23,9 @@ public:
                                  std::string mapName);
     // The store of the map that the last refresh of the version list saw.
     static VersionStore ofSession(const core::Session& s);
+    // The store, in the session's root, of the map file (its name without
+    // the extension keys the folder).
+    static VersionStore ofMapFile(const core::Session& s, const std::string& mapFile);
 
     const std::string& root() const { return root_; }
     // The map's version folder.
@@ -41,6 +44,8 @@ public:
     std::string editorFile(int number) const { return fileOf(versionName(number), ".rmf"); }
 
 private:
+    static VersionStore inSessionRoot(const core::Session& s, std::string mapName);
+
     platform::PathRules rules_;
     std::string mapName_;
     std::string root_;

@@ -7,18 +7,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/CompileConsole.h"
+#include "app/ConsoleDiagnosis.h"
 #include "app/ConsoleRuns.h"
+#include "app/LeakWindow.h"
 
 #include "MainWindowFixture.h"
 #include "ScopedEnv.h"
 #include "StubHarness.h"
+#include "platform/FileSystem.h"
 #include "platform/ShellLauncher.h"
 
 namespace vesk::test {
@@ -204,6 +210,100 @@ TEST_F(ConsoleThroughWindow, RunTheGameStartsItWithTheMap) {
     EXPECT_EQ(
         launcher.calls,
         (std::vector<RecordingLauncher::Call>{{tmp / "hl/hl.exe", "+map castle", tmp / "hl/"}}));
+    EXPECT_TRUE(dialogs.confirmations.empty()) << "a map that compiled needs no question";
+}
+
+// After a leak the map on disk is not what the compile was given: the game
+// starts only when the user says so.
+TEST_F(ConsoleThroughWindow, RunTheGameAfterALeakAsksFirst) {
+    const ScopedEnv leak{{"VESK_STUB_MODE", "sealed"}, {"VESK_STUB_MODE_qbsp2", "leak"}};
+    app::CompileConsole* console = compile();
+    ASSERT_TRUE(runEnds(console));
+    ASSERT_TRUE(console->model().leak());
+
+    dialogs.confirmAnswers = {false};
+    click(console, "Run the game");
+    ASSERT_EQ(dialogs.confirmations.size(), 1u);
+    EXPECT_NE(dialogs.confirmations[0].text.find("found a leak"), std::string::npos)
+        << dialogs.confirmations[0].text;
+    EXPECT_TRUE(launcher.calls.empty());
+
+    dialogs.confirmAnswers = {true};
+    click(console, "Run the game");
+    EXPECT_EQ(dialogs.confirmations.size(), 2u);
+    EXPECT_EQ(
+        launcher.calls,
+        (std::vector<RecordingLauncher::Call>{{tmp / "hl/hl.exe", "+map castle", tmp / "hl/"}}));
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(VESK_FIXTURES_DIR "/diag/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The leak is drawn on the map as it was compiled: the version taken before
+// the run, whatever the map holds now. Without a version, the map as it is
+// now, with a word that it changed.
+TEST_F(ConsoleThroughWindow, TheLeakIsDrawnOnTheVersionTakenBeforeTheCompile) {
+    const ScopedEnv leak{{"VESK_STUB_MODE", "sealed"}, {"VESK_STUB_MODE_qbsp2", "leak"}};
+    const struct {
+        const char* name;
+        bool version;
+        size_t brushes;
+        const char* note;
+    } cases[] = {
+        {"a version", true, 5, "the plan shows castle001.map, the version taken before it"},
+        {"no version", false, 3, "the plan shows it as it is now"},
+    };
+    const std::string sealed = fixture("leak.map");
+    // The same map less two brushes of the world: what an edit after the
+    // run could leave.
+    std::string edited = sealed;
+    for (int cut = 0; cut < 2; ++cut) {
+        const auto last = edited.rfind("{\n(");
+        const auto end = edited.find("}\n", last);
+        ASSERT_NE(last, std::string::npos);
+        edited.erase(last, end + 2 - last);
+    }
+    for (const auto& c : cases) {
+        tmp.write("maps/castle.map", sealed);
+        if (c.version) {
+            tmp.mkdir("program/vc");
+            tmp.mkdir("program/vc/castle");
+            tmp.write("program/vc/castle/castle001.map", sealed);
+        } else {
+            platform::fs::deleteFile(tmp / "program/vc/castle/castle001.map");
+        }
+        app::CompileConsole* console = compile();
+        ASSERT_TRUE(runEnds(console)) << c.name;
+        ASSERT_TRUE(console->model().leak()) << c.name;
+        tmp.write("maps/castle.map", edited);
+        tmp.write("maps/castle.pts", fixture("leak.pts"));
+
+        auto* diagnosis = console->findChild<app::ConsoleDiagnosis*>();
+        ASSERT_NE(diagnosis, nullptr);
+        diagnosis->showLeak();
+        app::LeakWindow* view = diagnosis->leakWindow();
+        ASSERT_NE(view, nullptr);
+        bool shown = false;
+        const auto connection =
+            QObject::connect(view, &app::LeakWindow::planShown, [&] { shown = true; });
+        EXPECT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return shown;
+        })) << c.name;
+        QObject::disconnect(connection);
+        EXPECT_EQ(view->windowTitle().toStdString(), "Leak \u2013 castle.map") << c.name;
+        EXPECT_EQ(view->canvas()->plan().brushes.size(), c.brushes) << c.name;
+        std::string note;
+        for (auto* label : view->findChildren<QLabel*>()) {
+            if (label->accessibleName() == "Not drawn")
+                note = label->text().toStdString();
+        }
+        EXPECT_NE(note.find(c.note), std::string::npos) << c.name << ": " << note;
+    }
 }
 
 TEST_F(ConsoleThroughWindow, ClosingTheMainWindowDuringARunAsksFirst) {

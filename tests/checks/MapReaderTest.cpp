@@ -75,6 +75,30 @@ TEST(MapReader, AMapWithoutWorldspawnWadKeyOrBrushesIsRead) {
     EXPECT_TRUE(bare.contents.textures.empty());
 }
 
+// hlcsg takes its wad configuration and whether it runs at all from an
+// info_compile_parameters entity, reading "hlcsg" as atoi does; the
+// worldspawn's keys of the same names are not read.
+TEST(MapReader, ReadsTheCompileParametersAsHlcsgDoes) {
+    const struct {
+        const char* value;  // nullptr: no "hlcsg" key
+        bool off;
+    } cases[] = {{"1", false}, {" 2", false}, {"01", false}, {"-1", false},  {"1x", false},
+                 {"0", true},  {"", true},    {"x1", true},  {nullptr, true}};
+    for (const auto& c : cases) {
+        std::string map =
+            "{\n\"classname\" \"worldspawn\"\n\"wadconfig\" \"world\"\n}\n"
+            "{\n\"classname\" \"info_compile_parameters\"\n\"wadconfig\" \"mine\"\n";
+        if (c.value != nullptr)
+            map += R"("hlcsg" ")" + std::string(c.value) + "\"\n";
+        const MapScan scan = scanMap(map + "\"wadcfgfile\" \"my.cfg\"\n}\n");
+        ASSERT_EQ(scan.error, "");
+        EXPECT_EQ(scan.contents.csgTurnedOff, c.off) << (c.value ? c.value : "none");
+        EXPECT_EQ(scan.contents.wadConfigName, "mine");
+        EXPECT_EQ(scan.contents.wadConfigFile, "my.cfg");
+    }
+    EXPECT_FALSE(scanMap("{\n\"classname\" \"worldspawn\"\n}\n").contents.csgTurnedOff);
+}
+
 TEST(MapReader, AMalformedMapNamesTheLine) {
     const std::string face = "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T 0 0 0 1 1\n";
     const std::pair<std::string, std::string> cases[] = {

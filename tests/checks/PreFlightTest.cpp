@@ -80,6 +80,26 @@ TEST_F(PreFlight, TheUsersWadRootIsTheOneTheToolsGet) {
     EXPECT_EQ(wadRootForTools(settings), "");
 }
 
+// A map whose compile parameters name a wad configuration is checked
+// against the WADs of that configuration, beside the hlcsg program.
+TEST_F(PreFlight, TheWadConfigurationTakesThePlaceOfTheWadKey) {
+    tmp.write("maps/castle.map",
+              "{\n\"classname\" \"worldspawn\"\n\"wad\" \"gone.wad\"\n" + brushWith({"BRICK"}) +
+                  "}\n{\n\"classname\" \"info_compile_parameters\"\n\"hlcsg\" \"1\"\n"
+                  "\"wadconfig\" \"mine\"\n}\n");
+    tmp.write("tools/wad.cfg", "mine { \"" + (tmp / "hl/valve/halflife.wad") + "\" }\n");
+    CheckResult result = runChecks(settings);
+    EXPECT_EQ(result.problems, Lines{});
+    EXPECT_NE(
+        result.report.find("its WADs come from the wad configuration " + (tmp / "tools/wad.cfg")),
+        std::string::npos)
+        << result.report;
+
+    tmp.write("tools/wad.cfg", "other { x.wad }\n");
+    result = runChecks(settings);
+    EXPECT_EQ(result.problems, Lines{"The wad configuration wad.cfg has no group \"mine\"."});
+}
+
 TEST_F(PreFlight, ListsEachMissingThing) {
     struct Case {
         void (*change)(CheckSettings&, const TempDir&);

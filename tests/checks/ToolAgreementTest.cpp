@@ -25,12 +25,17 @@ struct ToolCase {
     std::string key;
     std::string wadRoot;
     std::vector<std::string> wadIncludes;
+    WadConfigChoice wadConfig;                               // from the CSG line
+    std::vector<std::pair<std::string, std::string>> files;  // path, text
+    std::vector<std::pair<std::string, std::string>> worldKeys;
+    std::vector<std::pair<std::string, std::string>> parameterKeys;
     std::vector<std::string> brushes;
     // What hlcsg said.
     std::set<std::string> wadsNotOpened;
     std::set<std::string> texturesNotFound;
     std::set<std::string> tooLong;
     bool readFailure = false;
+    bool otherError = false;  // an error of none of the kinds above
     int exitCode = -1;
 };
 
@@ -71,7 +76,26 @@ std::vector<ToolCase> readCases(const std::string& path) {
             for (std::size_t i = 0; i + 1 < args.size(); ++i) {
                 if (args[i] == "-wadinclude")
                     c.wadIncludes.push_back(args[i + 1]);
+                else if (args[i] == "-wadconfig")
+                    c.wadConfig.lineName = args[i + 1];
+                else if (args[i] == "-wadcfgfile")
+                    c.wadConfig.lineFile = args[i + 1];
             }
+        } else if (word == "cfg") {
+            const auto cut = rest.find(' ');
+            const std::string file = rest.substr(0, cut);
+            const std::string text = cut == std::string::npos ? "" : rest.substr(cut + 1);
+            auto known = std::find_if(c.files.begin(), c.files.end(),
+                                      [&](const auto& f) { return f.first == file; });
+            if (known == c.files.end())
+                c.files.emplace_back(file, text + "\n");
+            else
+                known->second += text + "\n";
+        } else if (word == "world" || word == "params") {
+            const auto cut = rest.find(' ');
+            (word == "world" ? c.worldKeys : c.parameterKeys)
+                .emplace_back(rest.substr(0, cut),
+                              cut == std::string::npos ? "" : rest.substr(cut + 1));
         } else if (word == "brush") {
             c.brushes.push_back(rest);
         } else if (word == "hlcsg") {
@@ -87,16 +111,41 @@ std::vector<ToolCase> readCases(const std::string& path) {
                 c.readFailure = true;
             else if (rest.starts_with("exit "))
                 c.exitCode = std::stoi(rest.substr(5));
+            else if (rest.starts_with("Error: ") && !rest.starts_with("Error: ::LoadLump() "))
+                c.otherError = true;
         }
     }
     return cases;
 }
 
+// The sandbox's path in place of <root>, and as a Windows path on Z: in
+// place of <winroot>, without its drive in place of <broot>.
+std::string withRoot(std::string text, const std::string& root) {
+    std::string windows = root;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    const std::pair<std::string, std::string> names[] = {
+        {"<winroot>", "Z:" + windows}, {"<broot>", windows}, {"<root>", root}};
+    for (const auto& [name, value] : names) {
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            text.replace(at, name.size(), value);
+            at += value.size();
+        }
+    }
+    return text;
+}
+
 // The same box brushes as capture-hlcsg.py writes; the check reads only the
 // textures, so the points only have to be well formed.
-std::string mapText(const std::string& key, const std::vector<std::string>& brushes) {
-    std::string text =
-        "{\n\"classname\" \"worldspawn\"\n\"mapversion\" \"220\"\n\"wad\" \"" + key + "\"\n";
+std::string mapText(const ToolCase& c, const std::string& root) {
+    const auto keys = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::string text;
+        for (const auto& [key, value] : pairs)
+            text += "\"" + key + "\" \"" + withRoot(value, root) + "\"\n";
+        return text;
+    };
+    const std::vector<std::string>& brushes = c.brushes;
+    std::string text = "{\n\"classname\" \"worldspawn\"\n\"mapversion\" \"220\"\n\"wad\" \"" +
+                       withRoot(c.key, root) + "\"\n" + keys(c.worldKeys);
     for (const std::string& brush : brushes) {
         std::vector<std::string> textures;
         std::stringstream in(brush);
@@ -110,19 +159,18 @@ std::string mapText(const std::string& key, const std::vector<std::string>& brus
                     " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
         text += "}\n";
     }
-    return text + "}\n";
-}
-
-std::string withRoot(std::string text, const std::string& root) {
-    for (auto at = text.find("<root>"); at != std::string::npos; at = text.find("<root>", at))
-        text.replace(at, 6, root);
+    text += "}\n";
+    if (!c.parameterKeys.empty())
+        text += "{\n\"classname\" \"info_compile_parameters\"\n" + keys(c.parameterKeys) + "}\n";
     return text;
 }
 
-TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
+// Holds the check against every case of a file. A Windows build runs under
+// wine with the default drives: C: a folder of its own, Z: the root.
+void expectAgreement(const std::string& caseFile, bool windowsBuild) {
     const std::vector<ToolCase> cases =
-        readCases(std::string(VESK_FIXTURES_DIR) + "/checks/native-cases.txt");
-    ASSERT_GE(cases.size(), 20u);
+        readCases(std::string(VESK_FIXTURES_DIR) + "/checks/" + caseFile);
+    ASSERT_GE(cases.size(), 12u);
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.exitCode, -1) << "no captured exit code";
@@ -132,15 +180,33 @@ TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
             tmp.mkdir(dir);
         for (const auto& [path, names] : c.wads)
             tmp.write(path, wadBytes(names));
-        tmp.write("maps/m.map", mapText(withRoot(c.key, tmp.path()), c.brushes));
+        for (const auto& [path, text] : c.files)
+            tmp.write(path, withRoot(text, tmp.path()));
+        tmp.write("maps/m.map", mapText(c, tmp.path()));
         WadSetup setup;
         setup.tools.workingFolder = tmp / "tools";
+        setup.tools.windowsBuild = windowsBuild;
+        if (windowsBuild) {
+            tmp.mkdir("drive_c");
+            setup.tools.drives.drives = {{'C', tmp / "drive_c"}, {'Z', "/"}};
+        }
         setup.tools.wadRoot = withRoot(c.wadRoot, tmp.path());
         setup.loose.mapFolder = tmp / "maps";
         for (const std::string& include : c.wadIncludes)
             setup.wadIncludes.push_back(withRoot(include, tmp.path()));
+        setup.wadConfig = c.wadConfig;
+        setup.programFolder = tmp / "tools";
         const MapCheck check = checkMap(tmp / "maps/m.map", setup);
         ASSERT_EQ(check.mapError, "");
+        // hlcsg stops on its compile parameters or its wad configuration
+        // before it opens any WAD.
+        const bool stopsEarly =
+            check.contents.csgTurnedOff || (check.wadConfig && !check.wadConfig->error.empty());
+        EXPECT_EQ(stopsEarly, c.otherError);
+        if (stopsEarly || c.otherError) {
+            EXPECT_NE(c.exitCode, 0);
+            continue;
+        }
 
         bool unreadable = false;
         for (const WadState& wad : check.wads)
@@ -176,6 +242,16 @@ TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
             EXPECT_EQ(missing, c.texturesNotFound);
         }
     }
+}
+
+TEST(ToolAgreement, TheCheckPredictsWhatNativeHlcsgDid) {
+    expectAgreement("native-cases.txt", false);
+}
+
+// The Windows build, captured under wine; the check reads the same fixture
+// whether wine is here or not.
+TEST(ToolAgreement, TheCheckPredictsWhatWindowsHlcsgDidUnderWine) {
+    expectAgreement("wine-cases.txt", true);
 }
 
 }  // namespace

@@ -130,6 +130,19 @@ TEST_F(CompileBatchTest, ToolsFolderEndingInASeparatorIsJoinedAsItIs) {
     EXPECT_EQ(tmp.read("tools/vesk.bat"), form().text(controls::memoBAT));
 }
 
+// The batch is handed over with the Half-Life folder for the runner, and its
+// bytes are the same with or without one.
+TEST_F(CompileBatchTest, TheBatchGoesWithTheHalfLifeFolderAndStaysTheSame) {
+    btnCompileClick(cs.session);
+    const std::string without = tmp.read("tools/vesk.bat");
+    cs.launcher.calls.clear();
+    form().setText(controls::edHalfLife, tmp / "hl/hl.exe");
+    btnCompileClick(cs.session);
+    EXPECT_EQ(cs.launcher.calls,
+              (std::vector<Call>{{tools + "/vesk.bat", "", tools, false, tmp / "hl"}}));
+    EXPECT_EQ(tmp.read("tools/vesk.bat"), without);
+}
+
 TEST_F(CompileBatchTest, UnwritableToolsFolderStartsNothing) {
     const std::string missing = tmp / "no such folder";
     form().setText(controls::edTools, missing);

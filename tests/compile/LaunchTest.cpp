@@ -75,6 +75,27 @@ TEST(LaunchTest, HalfLifeTwiceGivesTheSameCallTwice) {
     EXPECT_EQ(cs.launcher.calls, (Calls{call, call}));
 }
 
+// The folder the runner sets WADROOT to: the game's folder without its
+// closing separator.
+TEST(LaunchTest, HalfLifeFolderIsTheGamesFolder) {
+    const struct {
+        platform::PathRules rules;
+        const char* game;
+        const char* folder;
+    } cases[] = {
+        {platform::PathRules::posix(), "/opt/half life/hl_linux", "/opt/half life"},
+        {platform::PathRules::posix(), "/hl_linux", "/"},
+        {platform::PathRules::posix(), "hl_linux", ""},
+        {platform::PathRules::posix(), "", ""},
+        {platform::PathRules::windows(), R"(C:\Game\hl.exe)", R"(C:\Game)"},
+    };
+    for (const auto& c : cases) {
+        test::CompileSession cs(c.rules);
+        cs.form.setText(controls::edHalfLife, c.game);
+        EXPECT_EQ(halfLifeFolder(cs.session), c.folder) << c.game;
+    }
+}
+
 // WORLDCRAFT with native paths: maps/ in a sandbox holds the editor files
 // that a case lays out.
 TEST(LaunchTest, Worldcraft) {

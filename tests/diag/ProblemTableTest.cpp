@@ -63,6 +63,10 @@ TEST(ProblemTable, RecognisesTheRealToolsMessagesWithTheirPlace) {
         {"texture.txt", 1, "texture-not-in-wad", Severity::Error, "texture MISSINGTEX"},
         {"warnings.txt", 0, "texture-axis-perpendicular", Severity::Warning,
          "entity 0, brush 6, texture STONE"},
+        // hlrad on the same map stops at that face.
+        {"rad-malformed.txt", 0, "texture-axis-perpendicular", Severity::Error, ""},
+        {"rad.txt", 0, "light-missing-target", Severity::Warning, "at (0,0,100)"},
+        {"rad.txt", 1, "light-environments-several", Severity::Warning, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " #" + std::to_string(c.index));
@@ -80,6 +84,10 @@ TEST(ProblemTable, RecognisesTheRealToolsMessagesWithTheirPlace) {
     // second problem; each repeated message is one.
     EXPECT_EQ(problemsOf("leak.txt").size(), 1u);
     EXPECT_EQ(problemsOf("mixed.txt").size(), 6u);
+    // RAD's description and fix lines after its error are none; its
+    // progress and light counts are none either.
+    EXPECT_EQ(problemsOf("rad-malformed.txt").size(), 1u);
+    EXPECT_EQ(problemsOf("rad.txt").size(), 2u);
 }
 
 TEST(ProblemTable, RecognisesEachKnownMessageAsTheToolsWriteIt) {
@@ -113,6 +121,10 @@ TEST(ProblemTable, RecognisesEachKnownMessageAsTheToolsWriteIt) {
          "coplanar-faces", "entity 1, brush 0, side 4, texture CRATE, at (0,0,64)"},
         {"Warning: Number of world faces(40000) exceeded 32768. Some faces will disappear in game.",
          "world-faces-over", ""},
+        {"Warning: skipped a face with bad surface extents @ (-12.500 64.000 0.000)",
+         "bad-surface-extents", "at (-12.500,64.000,0.000)"},
+        {"Error: Bad surface extents (20 x 300)", "bad-surface-extents", ""},
+        {"Error: Exceeded MAX_PATCHES", "max-patches", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -51,7 +51,7 @@ TEST(ShellLauncherTest, SplitsParametersAsWindowsProgramsDo) {
 class ShellLauncherStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"PATH", "TERMINAL", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        for (const char* name : {"PATH", "TERMINAL", "DISPLAY", "WAYLAND_DISPLAY", "WADROOT"}) {
             const char* value = std::getenv(name);
             saved_.emplace_back(name, value ? std::optional<std::string>{value} : std::nullopt);
         }
@@ -64,6 +64,7 @@ protected:
         ::unsetenv("TERMINAL");
         ::setenv("DISPLAY", ":0", 1);
         ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("WADROOT");
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
@@ -350,6 +351,56 @@ TEST_F(ShellLauncherStartTest, ABatchRunsInTheTerminalFoundOrChosen) {
         ASSERT_TRUE(result.started) << c.name << ": " << result.error;
         expectNoChildLeft();
         EXPECT_EQ(onlyCall(bin), expand(c.call)) << c.name;
+    }
+}
+
+// A compile in a terminal hands the runner the Half-Life folder, as the
+// console does, so the tools get it as WADROOT; other batches and a run with
+// no folder get no such option.
+TEST_F(ShellLauncherStartTest, ABatchRunGetsTheHalfLifeFolderForTheTools) {
+    const std::string runnerHead = "{tools}|xterm|-e|{runner}|-C|{tools}";
+    const struct {
+        const char* name;
+        std::optional<std::string> halfLife;  // nullopt: open(), not openBatch()
+        std::string call;
+    } cases[] = {
+        {"with a folder", "/games/half life",
+         runnerHead + "|--half-life|/games/half life|{tools}/vesk.bat"},
+        {"without one", "", runnerHead + "|{tools}/vesk.bat"},
+        {"opened as any file", std::nullopt, runnerHead + "|{tools}/vesk.bat"},
+    };
+    tmp.write("tools/vesk.bat", "ECHO\r\n");
+    test::installStubTool(bin, "xterm");
+    for (const auto& c : cases) {
+        fs::deleteFile(bin + "/stub-calls.log");
+        ShellLauncher launcher(test::batchRunnerPath());
+        const LaunchResult result =
+            c.halfLife ? launcher.openBatch(tools + "/vesk.bat", tools, *c.halfLife)
+                       : launcher.open(tools + "/vesk.bat", "", tools);
+        ASSERT_TRUE(result.started) << c.name << ": " << result.error;
+        expectNoChildLeft();
+        EXPECT_EQ(onlyCall(bin), expand(c.call)) << c.name;
+    }
+
+    // Run for real, detached: the tool sees the folder as WADROOT, and the
+    // user's own WADROOT stays.
+    tmp.write("tools/vesk.bat", "showroot\r\n");
+    tmp.write("tools/showroot", "#!/bin/sh\necho \"root=[$WADROOT]\" > root.txt\n");
+    ASSERT_EQ(::chmod((tmp / "tools/showroot").c_str(), 0755), 0);
+    for (const char* user : {"", "/mine"}) {
+        fs::deleteFile(tools + "/root.txt");
+        fs::deleteFile(tools + "/vesk.log");
+        if (*user != '\0')
+            ::setenv("WADROOT", user, 1);
+        ShellLauncher launcher(test::batchRunnerPath());
+        launcher.disableTerminal();
+        const LaunchResult result = launcher.openBatch(tools + "/vesk.bat", tools, "/games/hl");
+        ASSERT_TRUE(result.started) << result.error;
+        expectNoChildLeft();
+        ASSERT_TRUE(test::eventually(
+            [&] { return tmp.read("tools/vesk.log").find("command(s),") != std::string::npos; }));
+        EXPECT_EQ(tmp.read("tools/root.txt"),
+                  std::string("root=[") + (*user != '\0' ? user : "/games/hl") + "]\n");
     }
 }
 

@@ -88,7 +88,8 @@ public:
         std::string file;
         std::string parameters;
         std::string workingFolder;
-        bool document = false;  // asked to open a document, not to run a program
+        bool document = false;         // asked to open a document, not to run a program
+        std::string halfLifeFolder{};  // handed with a batch
         bool operator==(const Call&) const = default;
     };
     std::vector<Call> calls;
@@ -100,6 +101,11 @@ public:
     platform::LaunchResult openDocument(const std::string& file,
                                         const std::string& workingFolder) override {
         calls.push_back({file, "", workingFolder, true});
+        return {true, {}};
+    }
+    platform::LaunchResult openBatch(const std::string& batch, const std::string& workingFolder,
+                                     const std::string& halfLifeFolder) override {
+        calls.push_back({batch, "", workingFolder, false, halfLifeFolder});
         return {true, {}};
     }
 };
