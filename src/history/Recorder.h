@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -52,8 +53,13 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // Completes a run on the recorder's thread before it is packed: what
+    // was taken on another thread while the run went on (its map).
+    using Complete = std::function<void(Run& run)>;
+
     // Records run with the log in logFile, as the file is now.
-    void record(Run run, std::string logFile, Done done, Waiting waiting = {});
+    void record(Run run, std::string logFile, Done done, Waiting waiting = {},
+                Complete complete = {});
     // Reads the history on the recorder's thread; failed gets the reason
     // when it cannot be opened or read throws.
     void read(Read read, Failed failed);
@@ -69,9 +75,11 @@ private:
         std::string logFile;
         Done done;
         Waiting waiting;
-        StoredLog log;
-        bool told = false;     // waiting was called
-        bool heldLog = false;  // logFile is a second name of the log, ours to remove
+        StoredLog log{};
+        Complete complete{};
+        std::optional<StoredLog> map;  // the packed copy of the map, when it keeps one
+        bool told = false;             // waiting was called
+        bool heldLog = false;          // logFile is a second name of the log, ours to remove
     };
     struct Query {
         Read read;
