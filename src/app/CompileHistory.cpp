@@ -109,7 +109,9 @@ void CompileHistory::remember(bool on) {
 }
 
 void CompileHistory::beforeRun(const std::string& batch, const std::string& mapFile,
-                               const std::string& logPath) {
+                               const std::string& logPath, history::Plan plan,
+                               const std::string& fullBatch,
+                               std::shared_ptr<const changes::MapSnapshot> snapshot) {
     // The version is taken first, so that the run names the copy of the map
     // it compiled.
     if (takeVersion_ != nullptr && takeVersion_->isChecked() &&
@@ -122,6 +124,21 @@ void CompileHistory::beforeRun(const std::string& batch, const std::string& mapF
     }
     pending_ = history::beginRun(session_, platform::fs::readFile(batch).value_or(std::string{}),
                                  mapFile, QDateTime::currentMSecsSinceEpoch());
+    pending_->plan = plan;
+    pending_->fullBatch = fullBatch.empty() || fullBatch == batch
+                              ? pending_->batch
+                              : platform::fs::readFile(fullBatch).value_or(std::string{});
+    if (snapshot) {
+        std::promise<changes::MapSnapshot> ready;
+        ready.set_value(*snapshot);
+        snapshot_ = ready.get_future().share();
+    } else {
+        // The map as the run starts, read while it goes on.
+        const std::string tools = session_.form.text(controls::edTools);
+        snapshot_ = std::async(std::launch::async, [mapFile, batch = pending_->fullBatch, tools] {
+                        return changes::takeSnapshot(mapFile, batch, tools);
+                    }).share();
+    }
     logPath_ = logPath;
     running_ = false;
 }
@@ -147,6 +164,17 @@ void CompileHistory::runFinished() {
         return;
     // The recorder takes the log from its file first, before the next run
     // can overwrite it.
+    // The map's copy joins the run on the recorder's thread, which waits
+    // for its reading when it is not done yet.
+    const history::Recorder::Complete complete = [snapshot = snapshot_](history::Run& r) {
+        if (!snapshot.valid())
+            return;
+        const changes::MapSnapshot& taken = snapshot.get();
+        r.mapText = taken.mapText;
+        r.mapHash = taken.mapHash;
+        r.inputs = taken.inputs;
+    };
+    snapshot_ = {};
     history->record(
         std::move(run), logPath_,
         [this](std::int64_t, const std::string& error) {
@@ -168,7 +196,8 @@ void CompileHistory::runFinished() {
                          "); it is recorded once the history is free again.");
                 },
                 Qt::QueuedConnection);
-        });
+        },
+        complete);
 }
 
 void CompileHistory::recorded(const std::string& error) {
