@@ -18,19 +18,22 @@ std::string bigMap(const std::string& renamed) {
     std::string map =
         "{\n\"classname\" \"worldspawn\"\n\"wad\" \"a.wad\"\n\"mapversion\" \"220\"\n";
     std::string entities;
-    for (int brush = 0; map.size() + entities.size() < 5u * 1000 * 1000; ++brush) {
+    for (int brush = 0; map.size() + entities.size() < std::size_t{5} * 1000 * 1000; ++brush) {
         const std::string x = std::to_string(brush % 512 * 16);
         const std::string y = std::to_string(brush / 512 * 16);
         map += "{\n";
         for (int face = 0; face < 6; ++face) {
-            map += "( " + x + " " + y + " 0 ) ( " + x + " " + y + " 16 ) ( " + x + " 16 " + y +
-                   " ) STONE" + std::to_string(face) + " [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n";
+            map.append("( ").append(x).append(" ").append(y).append(" 0 ) ( ").append(x);
+            map.append(" ").append(y).append(" 16 ) ( ").append(x).append(" 16 ").append(y);
+            map.append(" ) STONE").append(std::to_string(face));
+            map.append(" [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n");
         }
         map += "}\n";
         if (brush % 8 == 0) {
             const std::string name = brush == 800 ? renamed : "t" + std::to_string(brush);
-            entities += "{\n\"classname\" \"info_target\"\n\"targetname\" \"" + name +
-                        "\"\n\"origin\" \"" + x + " " + y + " 64\"\n}\n";
+            entities.append("{\n\"classname\" \"info_target\"\n\"targetname\" \"").append(name);
+            entities.append("\"\n\"origin\" \"").append(x).append(" ").append(y);
+            entities.append(" 64\"\n}\n");
         }
     }
     return map + "}\n" + entities;

@@ -111,7 +111,7 @@ void CompileHistory::remember(bool on) {
 void CompileHistory::beforeRun(const std::string& batch, const std::string& mapFile,
                                const std::string& logPath, history::Plan plan,
                                const std::string& fullBatch,
-                               std::shared_ptr<const changes::MapSnapshot> snapshot) {
+                               const std::shared_ptr<const changes::MapSnapshot>& snapshot) {
     // The version is taken first, so that the run names the copy of the map
     // it compiled.
     if (takeVersion_ != nullptr && takeVersion_->isChecked() &&

@@ -49,7 +49,7 @@ public:
     // the map is read on a thread of its own as the run starts.
     void beforeRun(const std::string& batch, const std::string& mapFile, const std::string& logPath,
                    history::Plan plan = history::Plan::Full, const std::string& fullBatch = {},
-                   std::shared_ptr<const changes::MapSnapshot> snapshot = nullptr);
+                   const std::shared_ptr<const changes::MapSnapshot>& snapshot = nullptr);
 
     // Opens the History window (or brings it to the front).
     void showWindow();

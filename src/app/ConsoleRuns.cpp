@@ -269,23 +269,23 @@ void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
     console.activateWindow();
 }
 
-void ConsoleRuns::launch(CompileConsole& console, const std::string& batch,
+void ConsoleRuns::launch(CompileConsole& console, const std::string& fullBatch,
                          const std::string& folder, const std::string& mapFile, history::Plan plan,
-                         std::shared_ptr<const changes::MapSnapshot> snapshot,
+                         const std::shared_ptr<const changes::MapSnapshot>& snapshot,
                          const std::string& note) {
     if (console.running()) {
         showErrorBox(&console, "A compile is still running. Stop it first.");
         return;
     }
-    std::string run = batch;
+    std::string started = fullBatch;
     if (plan != history::Plan::Full) {
         // A batch of its own beside vesk.bat, which stays as COMPILE wrote it.
         const std::string own =
             plan == history::Plan::EntitiesOnly ? "vesk-onlyents.bat" : "vesk-copy.bat";
-        run = batch.substr(0, batch.find_last_of('/') + 1) + own;
+        started = fullBatch.substr(0, fullBatch.find_last_of('/') + 1) + own;
         const std::string& text = plan == history::Plan::EntitiesOnly ? onlyentsBatch_ : copyBatch_;
-        if (!platform::fs::writeFileAtomic(run, text)) {
-            showErrorBox(&console, "Cannot create file " + run);
+        if (!platform::fs::writeFileAtomic(started, text)) {
+            showErrorBox(&console, "Cannot create file " + started);
             return;
         }
     }
@@ -294,9 +294,9 @@ void ConsoleRuns::launch(CompileConsole& console, const std::string& batch,
     if (!log.empty() && log.back() != '/')
         log += '/';
     log += "vesk.log";
-    history_->beforeRun(run, mapFile, log, plan, batch, std::move(snapshot));
+    history_->beforeRun(started, mapFile, log, plan, fullBatch, snapshot);
     console.setHalfLifeFolder(halfLifeFolder());
-    if (console.start(runner_, run, folder, log, name) && !note.empty()) {
+    if (console.start(runner_, started, folder, log, name) && !note.empty()) {
         console.addNote(note);
         // The summary at the end takes the place of the notes: it is said again.
         connect(

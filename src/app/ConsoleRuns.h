@@ -88,9 +88,10 @@ private:
                  const std::string& mapFile);
     // Starts the plan taken: the batch COMPILE wrote, or a batch of its own
     // beside it (vesk-onlyents.bat, vesk-copy.bat).
-    void launch(CompileConsole& console, const std::string& batch, const std::string& folder,
+    void launch(CompileConsole& console, const std::string& fullBatch, const std::string& folder,
                 const std::string& mapFile, history::Plan plan,
-                std::shared_ptr<const changes::MapSnapshot> snapshot, const std::string& note);
+                const std::shared_ptr<const changes::MapSnapshot>& snapshot,
+                const std::string& note);
     // Why the comparison stands aside for this compile; empty when it runs.
     std::string whyFullOnly() const;
     // The queue's COMPILE of one map, run in its console.

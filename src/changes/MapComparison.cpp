@@ -72,13 +72,11 @@ std::vector<std::string> changedKeys(const MapEntity& before, const MapEntity& a
 bool readWhole(const MapEntity& entity) {
     if (toolsReadClass(entity.classname()))
         return true;
-    for (const auto& [key, value] : entity.keys) {
-        if (platform::lowerCase(key).starts_with("zhlt_"))
-            return true;
-        if (key == "style" && !value.empty() && value != "0")
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(entity.keys, [](const auto& pair) {
+        const auto& [key, value] = pair;
+        return platform::lowerCase(key).starts_with("zhlt_") ||
+               (key == "style" && !value.empty() && value != "0");
+    });
 }
 
 // The names the tools follow from one entity to another, in both maps.
@@ -122,7 +120,7 @@ std::optional<std::string> pointEntityProblem(const MapEntity* before, const Map
         }
         if (key == "targetname") {
             for (const MapEntity* entity : {before, after}) {
-                if (entity != nullptr && followed.count(entity->value("targetname")) != 0)
+                if (entity != nullptr && followed.contains(entity->value("targetname")))
                     return "its targetname \"" + entity->value("targetname") +
                            "\" is followed by the compile tools";
             }

@@ -1,5 +1,6 @@
 #include "changes/MapModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "checks/MapReader.h"
@@ -32,19 +33,13 @@ private:
 }  // namespace
 
 std::string MapEntity::value(std::string_view key) const {
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        if (it->first == key)
-            return it->second;
-    }
-    return {};
+    const auto found = std::find_if(keys.rbegin(), keys.rend(),
+                                    [key](const auto& pair) { return pair.first == key; });
+    return found != keys.rend() ? found->second : std::string{};
 }
 
 bool MapEntity::has(std::string_view key) const {
-    for (const auto& [k, v] : keys) {
-        if (k == key)
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(keys, [key](const auto& pair) { return pair.first == key; });
 }
 
 MapModel scanMapModel(std::string_view text) {

@@ -277,7 +277,7 @@ TEST_F(HistoryThroughWindow, CompilesOnlyWhatChanged) {
     const std::size_t callsBefore = stubCalls(tools).size();
     app::CompileConsole* console = window->consoleRuns()->console();
     const auto choice = [&](const char* name) {
-        QPushButton* button = console->findChild<QPushButton*>(name);
+        auto* button = console->findChild<QPushButton*>(name);
         EXPECT_TRUE(eventually([&] {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             return button != nullptr && button->isVisible();
