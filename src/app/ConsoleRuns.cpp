@@ -237,7 +237,7 @@ std::string ConsoleRuns::whyFullOnly() const {
 
 void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
                           const std::string& folder, const std::string& mapFile) {
-    if (console.running() || changed_->busy()) {
+    if (console.running()) {
         showErrorBox(&console, "A compile is still running. Stop it first.");
     } else if (!changed_->wanted() || fullOnce_ || queued_ != nullptr) {
         launch(console, batch, folder, mapFile, history::Plan::Full, nullptr, {});

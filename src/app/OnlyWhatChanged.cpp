@@ -99,12 +99,15 @@ void OnlyWhatChanged::plan(history::Recorder& recorder, CompileConsole& console,
     first_->hide();
     second_->hide();
     panel_->show();
+    // A new COMPILE replaces a question still open; the answer to the old
+    // one is then dropped.
+    const std::uint64_t asked = ++asked_;
     const std::weak_ptr<bool> alive = alive_;
-    const auto answer = [this, alive](changes::CompilePlan plan) {
+    const auto answer = [this, alive, asked](changes::CompilePlan plan) {
         QMetaObject::invokeMethod(
             this,
-            [this, alive, plan = std::move(plan)] {
-                if (auto still = alive.lock(); still && *still)
+            [this, alive, asked, plan = std::move(plan)] {
+                if (auto still = alive.lock(); still && *still && asked == asked_)
                     decided(plan);
             },
             Qt::QueuedConnection);

@@ -54,7 +54,7 @@ public:
     // that cannot be made gives the full compile, saying why.
     void plan(history::Recorder& recorder, CompileConsole& console, const std::string& mapFile,
               const std::string& batch, const std::string& toolsFolder, Then then);
-    // Whether a comparison or a choice is pending.
+    // Whether a comparison or a choice is pending. A new plan() replaces it.
     bool busy() const { return busy_; }
 
 private:
@@ -75,6 +75,7 @@ private:
     std::shared_ptr<const changes::MapSnapshot> snapshot_;
     std::string reason_;
     bool busy_ = false;
+    std::uint64_t asked_ = 0;  // the comparisons asked for so far
     // Set when this goes: an answer from the history's thread is dropped.
     std::shared_ptr<bool> alive_;
 };
