@@ -40,6 +40,7 @@ OnlyWhatChanged::~OnlyWhatChanged() {
 void OnlyWhatChanged::attach(CompileConsole& console) {
     console_ = &console;
     box_ = new QCheckBox("Compile only what changed");
+    box_->setAccessibleName("Compile only what changed");
     box_->setToolTip(
         "Before a compile, compare the map with the last compile of it: copy its .bsp again when "
         "nothing changed, or offer to update only the entities when only they changed");
@@ -51,10 +52,12 @@ void OnlyWhatChanged::attach(CompileConsole& console) {
     panel_ = new QFrame;
     panel_->setObjectName("changesPanel");
     panel_->setFrameShape(QFrame::StyledPanel);
+    panel_->setAccessibleName("What changed");
     auto* layout = new QVBoxLayout(panel_);
     question_ = new QLabel(panel_);
     question_->setWordWrap(true);
     question_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    question_->setAccessibleName("What changed since the last compile");
     layout->addWidget(question_);
     auto* buttons = new QHBoxLayout;
     first_ = new QPushButton(panel_);
