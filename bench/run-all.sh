@@ -25,6 +25,11 @@ echo "== version control copies" >&2
     --benchmark_enable_random_interleaving=true --benchmark_out="$out/version.json" >&2
 echo "== compile history: recording a run, opening the window, a run with a 150 MB log" >&2
 "$build/bin/history_bench" $reps --benchmark_out="$out/history.json" >&2
+echo "== compile only what changed: the plan for a 5 MB map" >&2
+"$build/bin/changes_bench" $reps --benchmark_out="$out/changes.json" >&2
+# The entities-only update against the full compile of the largest fixture
+# map, timed once by hand with the real tools (see the file).
+cp "$here/onlyents-recorded.json" "$out/onlyents.json"
 echo "== compile console, one 20 MB line" >&2
 "$build/bin/console_bench" line 5 "$out/longline.json" >&2
 echo "== batch runner" >&2

@@ -65,6 +65,13 @@ ROWS = [
      ("read the .bsp once", ("diag", "ReadBspOnce", "time")), 3.0),
     ("leak view: plan of a 5,000-brush map and its path, CPU", ("diag", "LeakPlan5000Brushes", "cpu_time"),
      None, 1.0),
+    ("decide the plan, 5 MB map, one targetname changed", ("changes", "DecidePlan5MB", "time"),
+     ("the checks' map reader over both maps", ("changes", "ScanBothMaps", "time")), None),
+    ("decide the plan, 5 MB map, CPU", ("changes", "DecidePlan5MB", "cpu_time"), None, 0.5),
+    ("entities-only update (hlcsg -onlyents), grid.map, recorded by hand",
+     ("onlyents", "hlcsg -onlyents", "time"),
+     ("full compile (hlcsg, hlbsp, hlvis, hlrad), same map", ("onlyents", "full compile", "time")),
+     None),
     ("compile console, one 20 MB line", ("longline", "console", "time"),
      ("vesk-batch, output to a file", ("longline", "vesk-batch", "time")), 2.0),
     ("compile console, one 20 MB line", ("longline", "console", "time"),
@@ -82,7 +89,7 @@ ROWS = [
 
 def load(folder):
     runs = {}
-    for kind in ("state_file", "version", "editor", "window", "history", "check", "diag"):
+    for kind in ("state_file", "version", "editor", "window", "history", "check", "diag", "changes"):
         path = os.path.join(folder, kind + ".json")
         if not os.path.exists(path):
             continue
@@ -101,7 +108,7 @@ def load(folder):
             for field, value in b.items():
                 if field.endswith("_mb"):
                     runs.setdefault((kind, name, field), []).append(value)
-    for kind in ("runner", "wine", "longline", "cli_one", "cli_jobs"):
+    for kind in ("runner", "wine", "longline", "cli_one", "cli_jobs", "onlyents"):
         path = os.path.join(folder, kind + ".json")
         if os.path.exists(path):
             with open(path) as f:

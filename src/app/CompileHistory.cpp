@@ -111,7 +111,9 @@ void CompileHistory::remember(bool on) {
 }
 
 void CompileHistory::beforeRun(const std::string& batch, const std::string& mapFile,
-                               const std::string& logPath) {
+                               const std::string& logPath, history::Plan plan,
+                               const std::string& fullBatch,
+                               const std::shared_ptr<const changes::MapSnapshot>& snapshot) {
     // The version is taken first, so that the run names the copy of the map
     // it compiled.
     if (takeVersion_ != nullptr && takeVersion_->isChecked() &&
@@ -124,6 +126,21 @@ void CompileHistory::beforeRun(const std::string& batch, const std::string& mapF
     }
     pending_ = history::beginRun(session_, platform::fs::readFile(batch).value_or(std::string{}),
                                  mapFile, QDateTime::currentMSecsSinceEpoch());
+    pending_->plan = plan;
+    pending_->fullBatch = fullBatch.empty() || fullBatch == batch
+                              ? pending_->batch
+                              : platform::fs::readFile(fullBatch).value_or(std::string{});
+    if (snapshot) {
+        std::promise<changes::MapSnapshot> ready;
+        ready.set_value(*snapshot);
+        snapshot_ = ready.get_future().share();
+    } else {
+        // The map as the run starts, read while it goes on.
+        const std::string tools = session_.form.text(controls::edTools);
+        snapshot_ = std::async(std::launch::async, [mapFile, batch = pending_->fullBatch, tools] {
+                        return changes::takeSnapshot(mapFile, batch, tools);
+                    }).share();
+    }
     logPath_ = logPath;
     running_ = false;
 }
@@ -157,7 +174,23 @@ void CompileHistory::runFinished() {
     if (history == nullptr)
         return;
     // The recorder takes the log from its file first, before the next run
-    // can overwrite it.
+    // can overwrite it. The limit figures and the map's copy join the run on
+    // the recorder's thread, which waits for the map's reading when it is
+    // not done yet; a .bsp that cannot be read costs only the figures.
+    const history::Recorder::Complete complete = [snapshot = snapshot_, bsp](history::Run& r) {
+        try {
+            history::takeLimits(r, bsp);
+        } catch (const std::exception&) {
+            r.limits.clear();
+        }
+        if (!snapshot.valid())
+            return;
+        const changes::MapSnapshot& taken = snapshot.get();
+        r.mapText = taken.mapText;
+        r.mapHash = taken.mapHash;
+        r.inputs = taken.inputs;
+    };
+    snapshot_ = {};
     history->record(
         std::move(run), logPath_,
         [this](std::int64_t, const std::string& error) {
@@ -180,7 +213,7 @@ void CompileHistory::runFinished() {
                 },
                 Qt::QueuedConnection);
         },
-        [bsp](history::Run& finished) { history::takeLimits(finished, bsp); });
+        complete);
 }
 
 void CompileHistory::recorded(const std::string& error) {

@@ -5,10 +5,12 @@
 #include <QPointer>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "changes/PlanDecision.h"
 #include "history/Recorder.h"
 
 class QCheckBox;
@@ -41,9 +43,13 @@ public:
     // Puts the button and check box on the console and follows its runs.
     void attach(CompileConsole& console);
     // Called when a batch is about to start in the console: takes a version
-    // of the map when asked to, then notes what the run is recorded with.
-    void beforeRun(const std::string& batch, const std::string& mapFile,
-                   const std::string& logPath);
+    // of the map when asked to, then notes what the run is recorded with:
+    // the plan it runs, the batch COMPILE wrote (fullBatch, the path of
+    // vesk.bat) and the map as the comparison read it. Without a snapshot,
+    // the map is read on a thread of its own as the run starts.
+    void beforeRun(const std::string& batch, const std::string& mapFile, const std::string& logPath,
+                   history::Plan plan = history::Plan::Full, const std::string& fullBatch = {},
+                   const std::shared_ptr<const changes::MapSnapshot>& snapshot = nullptr);
 
     // Opens the History window (or brings it to the front).
     void showWindow();
@@ -78,6 +84,8 @@ private:
     QCheckBox* takeVersion_ = nullptr;
     // The run being recorded: noted before it starts, completed at its end.
     std::optional<history::Run> pending_;
+    // The map and tools as the run started, read off the window's thread.
+    std::shared_future<changes::MapSnapshot> snapshot_;
     std::string logPath_;
     bool running_ = false;
     QElapsedTimer clock_;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include "app/CompileHistory.h"
 #include "app/CompileQueue.h"
 #include "app/ConsoleDiagnosis.h"
+#include "app/OnlyWhatChanged.h"
 #include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
 #include "compile/CompileBatch.h"
@@ -48,10 +50,15 @@ ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* ow
     auto* several = new QAction("Compile several maps\u2026", this);
     compileButton->addAction(several);
     connect(several, &QAction::triggered, this, [this] { showQueue(); });
-    history_ = std::make_unique<CompileHistory>(session_, [compileButton] {
+    history_ = std::make_unique<CompileHistory>(session_, [this, compileButton] {
+        // "Compile again" runs the full plan.
+        fullOnce_ = true;
         if (auto* button = qobject_cast<QAbstractButton*>(compileButton))
             button->click();
+        fullOnce_ = false;
     });
+    changed_ = new OnlyWhatChanged(
+        [this] { return session_.programDir.empty() ? std::string{} : stateFile(); }, this);
 }
 
 ConsoleRuns::~ConsoleRuns() = default;
@@ -199,6 +206,7 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
         }
     });
     history_->attach(*console);
+    changed_->attach(*console);
     const std::string executable = platform::fs::executablePath();
     new ConsoleDiagnosis(
         *console, session_.programDir.empty() ? "" : stateFile(),
@@ -211,29 +219,94 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
     return console;
 }
 
+std::string ConsoleRuns::whyFullOnly() const {
+    if (!session_.form.checked(controls::btnGenBAT))
+        return "the batch is written by hand (\"Generate BAT File\" is off)";
+    if (session_.form.checked(controls::btnOnlyents))
+        return "CSG's -onlyents is on in the options";
+    if (!session_.form.checked(controls::btnQCSG))
+        return "CSG is not in the batch";
+    return {};
+}
+
 void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
                           const std::string& folder, const std::string& mapFile) {
+    if (console.running()) {
+        showErrorBox(&console, "A compile is still running. Stop it first.");
+    } else if (!changed_->wanted() || fullOnce_ || queued_ != nullptr) {
+        launch(console, batch, folder, mapFile, history::Plan::Full, nullptr, {});
+    } else if (const std::string why = whyFullOnly(); !why.empty()) {
+        launch(console, batch, folder, mapFile, history::Plan::Full, nullptr,
+               "Full compile: " + why + ".");
+    } else if (history::Recorder* recorder = history_->recorder()) {
+        // The other plans' batches follow the window as COMPILE found it.
+        try {
+            onlyentsBatch_ = compile::onlyentsBatch(session_);
+            copyBatch_ = compile::copyBatch(session_);
+        } catch (const std::exception& e) {
+            showErrorBox(&console, e.what());
+            return;
+        }
+        const std::string bytes = platform::fs::readFile(batch).value_or(std::string{});
+        changed_->plan(*recorder, console, mapFile, bytes, session_.form.text(controls::edTools),
+                       [this, where = QPointer<CompileConsole>(&console), batch, folder,
+                        mapFile](const OnlyWhatChanged::Choice& c) {
+                           if (where)
+                               launch(*where, batch, folder, mapFile, c.plan, c.snapshot, c.note);
+                       });
+    } else {
+        launch(console, batch, folder, mapFile, history::Plan::Full, nullptr,
+               "Full compile: the history needs the program's folder, and there is none.");
+    }
+    console.show();
+    console.raise();
+    console.activateWindow();
+}
+
+void ConsoleRuns::launch(CompileConsole& console, const std::string& fullBatch,
+                         const std::string& folder, const std::string& mapFile, history::Plan plan,
+                         const std::shared_ptr<const changes::MapSnapshot>& snapshot,
+                         const std::string& note) {
+    if (console.running()) {
+        showErrorBox(&console, "A compile is still running. Stop it first.");
+        return;
+    }
+    std::string started = fullBatch;
+    if (plan != history::Plan::Full) {
+        // A batch of its own beside vesk.bat, which stays as COMPILE wrote it.
+        const std::string own =
+            plan == history::Plan::EntitiesOnly ? "vesk-onlyents.bat" : "vesk-copy.bat";
+        started = fullBatch.substr(0, fullBatch.find_last_of('/') + 1) + own;
+        const std::string& text = plan == history::Plan::EntitiesOnly ? onlyentsBatch_ : copyBatch_;
+        if (!platform::fs::writeFileAtomic(started, text)) {
+            showErrorBox(&console, "Cannot create file " + started);
+            return;
+        }
+    }
     const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
     std::string log = folder;
     if (!log.empty() && log.back() != '/')
         log += '/';
     log += "vesk.log";
-    if (console.running()) {
-        showErrorBox(&console, "A compile is still running. Stop it first.");
-    } else {
-        history_->beforeRun(batch, mapFile, log);
-        // The copy of the map the run compiles, which the leak is drawn on.
-        std::string copy;
-        if (const auto version = history::mapVersion(session_, mapFile))
-            copy = versions::VersionStore::ofMapFile(session_, mapFile).mapFile(*version);
-        if (auto* diagnosis = console.findChild<ConsoleDiagnosis*>())
-            diagnosis->setMapAsCompiled(mapFile, copy);
-        console.setHalfLifeFolder(compile::halfLifeFolder(session_));
-        console.start(runner_, batch, folder, log, name);
+    history_->beforeRun(started, mapFile, log, plan, fullBatch, snapshot);
+    // The copy of the map the run compiles, which the leak is drawn on.
+    std::string copy;
+    if (const auto version = history::mapVersion(session_, mapFile))
+        copy = versions::VersionStore::ofMapFile(session_, mapFile).mapFile(*version);
+    if (auto* diagnosis = console.findChild<ConsoleDiagnosis*>())
+        diagnosis->setMapAsCompiled(mapFile, copy);
+    console.setHalfLifeFolder(compile::halfLifeFolder(session_));
+    if (console.start(runner_, started, folder, log, name) && !note.empty()) {
+        console.addNote(note);
+        // The summary at the end takes the place of the notes: it is said again.
+        connect(
+            &console, &CompileConsole::finished, this,
+            [console = QPointer<CompileConsole>(&console), note] {
+                if (console)
+                    console->addNote(note);
+            },
+            Qt::SingleShotConnection);
     }
-    console.show();
-    console.raise();
-    console.activateWindow();
 }
 
 void ConsoleRuns::showQueue() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "changes/PlanDecision.h"
 #include "checks/PreFlight.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class CheckRunner;
 class CompileConsole;
 class CompileHistory;
 class CompileQueue;
+class OnlyWhatChanged;
 
 // Where COMPILE runs its batch: in the compile console, or in a terminal
 // window when the user chooses it. The choice and the console's check boxes are kept in the
@@ -63,6 +65,8 @@ public:
     // "Compile several maps": the queue's window, made on first use.
     void showQueue();
     CompileQueue* queue() const { return queue_; }
+    // "Compile only what changed".
+    OnlyWhatChanged* onlyWhatChanged() const { return changed_; }
 
 private:
     std::string stateFile() const;
@@ -76,9 +80,18 @@ private:
     bool confirmStop(const std::string& question);
     // A console with the program's hooks, check boxes and buttons.
     std::unique_ptr<CompileConsole> makeConsole();
-    // Starts the batch in console, noting the run for the history.
+    // Starts the batch in console, noting the run for the history; with
+    // "Compile only what changed" on, after the comparison and the choice.
     void startIn(CompileConsole& console, const std::string& batch, const std::string& folder,
                  const std::string& mapFile);
+    // Starts the plan taken: the batch COMPILE wrote, or a batch of its own
+    // beside it (vesk-onlyents.bat, vesk-copy.bat).
+    void launch(CompileConsole& console, const std::string& fullBatch, const std::string& folder,
+                const std::string& mapFile, history::Plan plan,
+                const std::shared_ptr<const changes::MapSnapshot>& snapshot,
+                const std::string& note);
+    // Why the comparison stands aside for this compile; empty when it runs.
+    std::string whyFullOnly() const;
     // The queue's COMPILE of one map, run in its console.
     bool compileQueued(const std::string& map, CompileConsole& console);
 
@@ -93,6 +106,11 @@ private:
     CompileQueue* queue_ = nullptr;
     CompileConsole* queued_ = nullptr;  // where the batch being written goes
     CheckRunner* checkRunner_;
+    OnlyWhatChanged* changed_;
+    // The batches of the other plans, built with vesk.bat from the window.
+    std::string onlyentsBatch_;
+    std::string copyBatch_;
+    bool fullOnce_ = false;  // "Compile again": the full plan, whatever the box says
 };
 
 }  // namespace vesk::app

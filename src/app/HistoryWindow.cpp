@@ -47,7 +47,7 @@ namespace vesk::app {
 
 namespace {
 
-enum Column { Date, Map, Version, Result, Total, FirstTool };
+enum Column { Date, Map, Version, Result, Plan, Total, FirstTool };
 constexpr int kColumnCount = FirstTool + history::kToolCount;
 
 QString timeText(std::int64_t ms) {
@@ -131,7 +131,7 @@ public:
         if (role == Qt::ForegroundRole && column == Result &&
             r.outcome != history::Outcome::Success)
             return errorColour();
-        if (role == Qt::TextAlignmentRole && column >= Version)
+        if (role == Qt::TextAlignmentRole && column >= Version && column != Plan)
             return {Qt::AlignRight | Qt::AlignVCenter};
         if (role != Qt::DisplayRole)
             return {};
@@ -144,6 +144,8 @@ public:
                 return r.version ? QString::number(*r.version) : QString();
             case Result:
                 return QString::fromStdString(history::outcomeText(r.outcome, r.failedStep));
+            case Plan:
+                return QString::fromStdString(std::string(history::planText(r.plan)));
             case Total:
                 return timeText(r.totalMs);
             default:
@@ -153,7 +155,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char* const names[FirstTool] = {"Date", "Map", "Version", "Result", "Total"};
+        static const char* const names[FirstTool] = {"Date",   "Map",  "Version",
+                                                     "Result", "Plan", "Total"};
         return section < FirstTool ? QString(names[section])
                                    : QString(history::kToolNames[section - FirstTool]);
     }
@@ -192,6 +195,7 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     header->resizeSection(Date, digit * 21);
     header->resizeSection(Version, digit * 8);
     header->resizeSection(Result, digit * 16);
+    header->resizeSection(Plan, digit * 14);
     for (int column = Total; column < kColumnCount; ++column)
         header->resizeSection(column, digit * 11);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -467,7 +471,8 @@ void HistoryWindow::showDetails(RunDetails& details) {
     if (run.version)
         title += QString("   version %1").arg(*run.version);
     title += "   " + QString::fromStdString(history::outcomeText(run.outcome, run.failedStep)) +
-             " (" + timeText(run.totalMs) + ")";
+             " (" + timeText(run.totalMs) + ")   " +
+             QString::fromStdString(std::string(history::planText(run.plan)));
     if (run.bspSize) {
         title += QString("   .bsp %1 bytes").arg(*run.bspSize);
         if (run.bspStamp)

@@ -269,6 +269,9 @@ void MapScanner::textToken(Token kind) {
         fail(tokenLine_, message);
     };
     const bool number = kind == Token::Word && isNumber(text_);
+    if (listener_ != nullptr && state_ != State::Top && state_ != State::Entity &&
+        state_ != State::Value)
+        listenBrushToken(kind);
 
     switch (state_) {
         case State::Top:
@@ -278,6 +281,8 @@ void MapScanner::textToken(Token kind) {
                 return fail(tokenLine_,
                             joined("more than ", std::to_string(limits_.maxEntities), " entities"));
             ++contents_.entities;
+            if (listener_ != nullptr)
+                listener_->entityOpened();
             worldspawn_ = hasWad_ = compileParameters_ = false;
             wad_.clear();
             wadConfigName_.clear();
@@ -294,6 +299,8 @@ void MapScanner::textToken(Token kind) {
             } else if (kind == Token::Close) {
                 endEntity();
                 state_ = State::Top;
+                if (listener_ != nullptr)
+                    listener_->entityClosed();
             } else {
                 unexpected("a quoted key, '{' or '}'");
             }
@@ -301,6 +308,8 @@ void MapScanner::textToken(Token kind) {
         case State::Value:
             if (kind != Token::Text)
                 return unexpected(joined("the quoted value of \"", shown(key_), "\""));
+            if (listener_ != nullptr)
+                listener_->keyValue(key_, text_);
             if (key_ == "classname" && text_ == "worldspawn")
                 worldspawn_ = true;
             if (key_ == "classname" && text_ == "info_compile_parameters")
@@ -391,8 +400,18 @@ void MapScanner::openFace() {
     state_ = State::Point;
 }
 
+void MapScanner::listenBrushToken(Token kind) {
+    static constexpr std::string_view kPunctuation[] = {"{", "}", "(", ")", "[", "]"};
+    if (kind == Token::Text || kind == Token::Word)
+        listener_->brushToken(text_);
+    else
+        listener_->brushToken(kPunctuation[static_cast<int>(kind)]);
+}
+
 void MapScanner::openBrush() {
     ++contents_.brushes;
+    if (listener_ != nullptr)
+        listener_->brushOpened();
     brushClipFaces_ = 0;
     brushMixed_ = false;
     state_ = State::Brush;
@@ -401,6 +420,8 @@ void MapScanner::openBrush() {
 void MapScanner::endBrush() {
     if (brushMixed_)
         contents_.clipStandInFaces += brushClipFaces_;
+    if (listener_ != nullptr)
+        listener_->brushClosed();
     state_ = State::Entity;
 }
 
@@ -472,11 +493,12 @@ MapScan scanMap(std::string_view text, MapLimits limits) {
     return {scanner.contents(), scanner.error()};
 }
 
-MapScan readMapFile(const std::string& path, MapLimits limits) {
+MapScan readMapFile(const std::string& path, MapLimits limits, MapListener* listener) {
     platform::RegularFile file(path);
     if (!file.isOpen())
         return {{}, "the file cannot be opened"};
     MapScanner scanner(limits);
+    scanner.setListener(listener);
     std::string buffer(std::size_t{64} * 1024, '\0');
     while (!scanner.failed()) {
         const std::ptrdiff_t got = file.read(buffer.data(), buffer.size());

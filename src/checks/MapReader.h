@@ -54,11 +54,29 @@ struct MapLimits {
 // dropped, blanks kept (the tools open " x.wad" with its blank).
 std::vector<std::string> splitWadKey(std::string_view value);
 
+// Follows a map as the scanner reads it, for a reader that needs more than
+// the contents: each entity, its keys and the tokens of its brushes.
+class MapListener {
+public:
+    virtual ~MapListener() = default;
+    virtual void entityOpened() = 0;
+    virtual void keyValue(std::string_view key, std::string_view value) = 0;
+    virtual void brushOpened() = 0;
+    // Every token of the brush being read, punctuation included, as written
+    // (a number keeps its spelling, a texture name its letter case).
+    virtual void brushToken(std::string_view text) = 0;
+    virtual void brushClosed() = 0;
+    virtual void entityClosed() = 0;
+};
+
 // Reads a map given in pieces. After an error the rest is ignored and
 // error() says what and where ("line 12: ...").
 class MapScanner {
 public:
     explicit MapScanner(MapLimits limits = {});
+
+    // Tells listener (which outlives the scanner's reading) of what is read.
+    void setListener(MapListener* listener) { listener_ = listener; }
 
     void feed(std::string_view chunk);
     // Ends the input: an entity or brush still open is an error.
@@ -86,8 +104,10 @@ private:
     void openFace();
     void openBrush();
     void endBrush();
+    void listenBrushToken(Token kind);
 
     MapLimits limits_;
+    MapListener* listener_ = nullptr;
     std::string error_;
     std::uint64_t line_ = 1;
     std::uint64_t tokenLine_ = 1;
@@ -136,6 +156,8 @@ struct MapScan {
 MapScan scanMap(std::string_view text, MapLimits limits = {});
 
 // Reads a map file in chunks; the error also says when it cannot be opened.
-MapScan readMapFile(const std::string& path, MapLimits limits = {});
+// listener, when given, follows the reading.
+MapScan readMapFile(const std::string& path, MapLimits limits = {},
+                    MapListener* listener = nullptr);
 
 }  // namespace vesk::checks

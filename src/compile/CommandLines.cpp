@@ -57,14 +57,21 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line,
 
 // The generic walk over one tool's table; the values the line hands over as
 // one argument each are added to paths.
+// forced: the text of a check box row that is taken as checked whatever the
+// window says (none when empty).
 std::string toolLine(const core::Session& s, const std::string& toolName,
-                     std::span<const OptionRow> rows, std::vector<std::string>& paths) {
+                     std::span<const OptionRow> rows, std::vector<std::string>& paths,
+                     std::string_view forced = {}) {
     if (s.form.text(controls::edTools).empty() || s.form.text(controls::edMAP).empty())
         return {};
     const bool zhlt = s.form.checked(controls::btnZHLT);
     std::string line = oneLine(toolName);
     for (const OptionRow& row : rows) {
-        if (!row.zhlt || zhlt)
+        if (row.zhlt && !zhlt)
+            continue;
+        if (!forced.empty() && row.kind == OptionKind::Check && row.text == forced)
+            line += row.text;
+        else
             appendRow(s.form, row, line, paths);
     }
     const std::string stem = mapStem(s);
@@ -86,6 +93,10 @@ bool isBlank(char c) {
 
 std::string CsgCommandLine(const core::Session& s) {
     return toolLine(s, s.toolNames[0], csgOptions());
+}
+std::string CsgOnlyentsCommandLine(const core::Session& s) {
+    std::vector<std::string> paths;
+    return toolLine(s, s.toolNames[0], csgOptions(), paths, " -onlyents");
 }
 std::string BspCommandLine(const core::Session& s) {
     return toolLine(s, s.toolNames[1], bspOptions());

@@ -16,6 +16,9 @@ namespace vesk::compile {
 std::string CsgCommandLine(const core::Session& s);
 std::string BspCommandLine(const core::Session& s);
 std::string VisCommandLine(const core::Session& s);
+// The CSG line with -onlyents, whatever its check box says: the entities of
+// the existing .bsp updated from the map, with the same CSG options.
+std::string CsgOnlyentsCommandLine(const core::Session& s);
 std::string RadCommandLine(const core::Session& s);
 
 // The values that the lines of the tools whose toggle is down hand over as

@@ -12,6 +12,17 @@ namespace vesk::compile {
 
 namespace {
 
+// The two COPY lines, when the receiving folder and the map are set.
+void addCopyLines(const core::Session& s, std::vector<std::string>& lines) {
+    const std::string bsp = s.form.text(controls::edBSP);
+    if (!bsp.empty() && !s.form.text(controls::edMAP).empty()) {
+        const std::string stem = mapStem(s);
+        const std::string target = batchArgument(bsp);
+        lines.push_back("COPY " + batchArgument(stem + ".bsp") + " " + target);
+        lines.push_back("COPY " + batchArgument(stem + ".pts") + " " + target);
+    }
+}
+
 // The lines of a generated batch: the line of each tool whose toggle is down,
 // empty lines included, then the two COPY lines when the receiving folder and
 // the map are set. A path with a blank is quoted, so that it stays one
@@ -30,13 +41,7 @@ std::vector<std::string> batchLines(const core::Session& s) {
         if (s.form.checked(tool.toggle))
             lines.push_back(tool.line(s));
     }
-    const std::string bsp = s.form.text(controls::edBSP);
-    if (!bsp.empty() && !s.form.text(controls::edMAP).empty()) {
-        const std::string stem = mapStem(s);
-        const std::string target = batchArgument(bsp);
-        lines.push_back("COPY " + batchArgument(stem + ".bsp") + " " + target);
-        lines.push_back("COPY " + batchArgument(stem + ".pts") + " " + target);
-    }
+    addCopyLines(s, lines);
     return lines;
 }
 
@@ -69,6 +74,20 @@ void refuseUnquotablePaths(const core::Session& s) {
 std::string generatedBatch(const core::Session& s) {
     refuseUnquotablePaths(s);
     return batchText(batchLines(s));
+}
+
+std::string onlyentsBatch(const core::Session& s) {
+    refuseUnquotablePaths(s);
+    std::vector<std::string> lines{CsgOnlyentsCommandLine(s)};
+    addCopyLines(s, lines);
+    return batchText(lines);
+}
+
+std::string copyBatch(const core::Session& s) {
+    refuseUnquotablePaths(s);
+    std::vector<std::string> lines;
+    addCopyLines(s, lines);
+    return batchText(lines);
 }
 
 void btnCompileClick(core::Session& s) {

@@ -17,4 +17,11 @@ void btnCompileClick(core::Session& s);
 // Throws platform::Error for a path that no batch line can hand over.
 std::string generatedBatch(const core::Session& s);
 
+// The batch of an entities-only update (vesk-onlyents.bat): the CSG line with
+// -onlyents and the same CSG options, then the COPY lines, built as
+// generatedBatch builds its lines.
+std::string onlyentsBatch(const core::Session& s);
+// The COPY lines alone: the .bsp of the last compile copied again.
+std::string copyBatch(const core::Session& s);
+
 }  // namespace vesk::compile

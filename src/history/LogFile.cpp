@@ -68,13 +68,13 @@ std::optional<std::int64_t> pack(const std::function<bool(const Take&)>& give,
 }
 
 StoredLog packInto(const std::string& folder, const std::function<bool(const Take&)>& give,
-                   std::size_t chunk) {
+                   std::size_t chunk, std::string name) {
     if (!platform::fs::dirExists(folder) && !platform::fs::createDirectory(folder) &&
         !platform::fs::dirExists(folder)) {
         throw platform::Error("Compile history: cannot create the folder " + folder);
     }
     StoredLog log;
-    log.name = newLogName();
+    log.name = std::move(name);
     const std::string target = folder + log.name;
     bool read = true;
     std::optional<std::int64_t> bytes;
@@ -181,10 +181,13 @@ StoredLog packLogFile(const std::string& source, const std::string& folder, std:
     return packInto(
         folder,
         [&](const Take& take) { return platform::fs::readFileInChunks(source, chunk, take); },
-        chunk);
+        chunk, newLogName());
 }
 
-StoredLog packLogText(std::string_view text, const std::string& folder, std::size_t chunk) {
+namespace {
+
+StoredLog packText(std::string_view text, const std::string& folder, std::size_t chunk,
+                   std::string name) {
     return packInto(
         folder,
         [&](const Take& take) {
@@ -196,7 +199,23 @@ StoredLog packLogText(std::string_view text, const std::string& folder, std::siz
             }
             return true;
         },
-        chunk);
+        chunk, std::move(name));
+}
+
+}  // namespace
+
+StoredLog packLogText(std::string_view text, const std::string& folder, std::size_t chunk) {
+    return packText(text, folder, chunk, newLogName());
+}
+
+StoredLog packMapText(std::string_view text, const std::string& folder) {
+    std::string name = newLogName();
+    name.replace(name.size() - 7, 7, ".map.gz");
+    return packText(text, folder, kLogChunk, std::move(name));
+}
+
+bool keepsMapCopy(const Run& run) {
+    return run.outcome == Outcome::Success && run.plan != Plan::CopyOnly && !run.mapText.empty();
 }
 
 std::optional<LogText> readLog(const std::string& file, std::int64_t keep, std::int64_t cap,

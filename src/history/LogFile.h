@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "history/Run.h"
+
 // A run's log as the history keeps it: gzip (so that zcat reads it), under a
 // random name of its own, so that no two logs ever share a file, whichever
 // database names them. Logs are packed and unpacked piece by piece: memory
@@ -34,6 +36,14 @@ StoredLog packLogFile(const std::string& source, const std::string& folder,
 // The same for a log held in memory.
 StoredLog packLogText(std::string_view text, const std::string& folder,
                       std::size_t chunk = kLogChunk);
+
+// A copy of a map, packed as a log is, under a random name ending in
+// ".map.gz".
+StoredLog packMapText(std::string_view text, const std::string& folder);
+
+// Whether a run keeps a copy of its map: a successful run that compiled
+// (not a copy of the .bsp) and read its map.
+bool keepsMapCopy(const Run& run);
 
 // What reading a packed log found.
 struct LogText {

@@ -42,14 +42,14 @@ void Recorder::record(Run run, std::string logFile, Done done, Waiting waiting, 
             logFile = second;
             held = true;
         }
-        toPack_.push_back({std::move(run),
-                           std::move(logFile),
-                           std::move(done),
-                           std::move(waiting),
-                           std::move(complete),
-                           {},
-                           false,
-                           held});
+        Job job;
+        job.run = std::move(run);
+        job.logFile = std::move(logFile);
+        job.done = std::move(done);
+        job.waiting = std::move(waiting);
+        job.complete = std::move(complete);
+        job.heldLog = held;
+        toPack_.push_back(std::move(job));
     }
     changed_.notify_all();
 }
@@ -86,13 +86,15 @@ Repository& Recorder::open(int waitMs) {
 void Recorder::finish(Job& job, std::int64_t id, const std::string& error) {
     if (!error.empty() && !job.log.name.empty())
         platform::fs::deleteFile(logFolderOf(folder_) + job.log.name);
+    if (!error.empty() && job.map)
+        platform::fs::deleteFile(logFolderOf(folder_) + job.map->name);
     if (job.done)
         job.done(id, error);
 }
 
 bool Recorder::write(Job& job, int waitMs, bool last) {
     try {
-        finish(job, open(waitMs).add(job.run, job.log), {});
+        finish(job, open(waitMs).add(job.run, job.log, job.map), {});
     } catch (const Locked& e) {
         if (last) {
             finish(job, 0, e.what());
@@ -133,12 +135,14 @@ void Recorder::work() {
             jobInHand_ = true;
             Job job = take(toPack_);
             bool packed = true;
-            // What completing the run cannot learn, it goes without.
+            // What completing the run cannot learn, it goes without: its
+            // limit figures, its map copy.
             try {
                 if (job.complete)
                     job.complete(job.run);
             } catch (const std::exception&) {
                 job.run.limits.clear();
+                job.run.mapText.clear();
             }
             try {
                 job.log = packLogFile(job.logFile, logFolderOf(folder_));
@@ -146,6 +150,17 @@ void Recorder::work() {
                 finish(job, 0, e.what());
                 packed = false;
             }
+            // Without its map copy the run is still recorded; the next
+            // compile of the map is then a full one.
+            if (packed && keepsMapCopy(job.run)) {
+                try {
+                    job.map = packMapText(job.run.mapText, logFolderOf(folder_));
+                } catch (const std::exception&) {
+                    job.map.reset();
+                }
+            }
+            job.run.mapText.clear();
+            job.run.mapText.shrink_to_fit();
             if (job.heldLog)
                 platform::fs::deleteFile(job.logFile);
             done();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,7 +47,8 @@ public:
     // What the user should hear of the opening (a damaged file set aside).
     using Notice = std::function<void(const std::string& text)>;
     // Completes a run on the recorder's thread, before its log is packed:
-    // what is slow to learn of a run (reading the .bsp it wrote).
+    // what is slow to learn of a run (reading the .bsp it wrote), or was
+    // taken on another thread while the run went on (its map).
     using Complete = std::function<void(Run& run)>;
 
     explicit Recorder(std::string folder, Limits limits = {}, RecorderTiming timing = {},
@@ -74,10 +76,11 @@ private:
         std::string logFile;
         Done done;
         Waiting waiting;
-        Complete complete;
-        StoredLog log;
-        bool told = false;     // waiting was called
-        bool heldLog = false;  // logFile is a second name of the log, ours to remove
+        StoredLog log{};
+        Complete complete{};
+        std::optional<StoredLog> map;  // the packed copy of the map, when it keeps one
+        bool told = false;             // waiting was called
+        bool heldLog = false;          // logFile is a second name of the log, ours to remove
     };
     struct Query {
         Read read;

@@ -174,6 +174,20 @@ constexpr const char* kDiagnosisSchema =
     " max INTEGER NOT NULL,"
     " PRIMARY KEY(run, name));";
 
+// 4 to 5: which plan a run took (a full compile, the entities only, or a
+// copy of the .bsp), and what a later compile of the same map is compared
+// with: the batch COMPILE wrote, the files the tools read, and a packed copy
+// of the map in the log folder with its hash. Older runs are full compiles
+// without a copy.
+constexpr const char* kAddPlansAndMapCopies =
+    "ALTER TABLE runs ADD COLUMN plan TEXT NOT NULL DEFAULT 'full';"
+    "ALTER TABLE runs ADD COLUMN full_batch TEXT;"
+    "ALTER TABLE runs ADD COLUMN inputs TEXT;"
+    "ALTER TABLE runs ADD COLUMN map_hash TEXT;"
+    "ALTER TABLE runs ADD COLUMN map_name TEXT;"
+    "ALTER TABLE runs ADD COLUMN map_size INTEGER;"
+    "ALTER TABLE runs ADD COLUMN map_packed INTEGER NOT NULL DEFAULT 0;";
+
 // Each step brings a file from version i to version i + 1.
 constexpr const char* kMigrations[] = {
     // 0 to 1: the runs, their steps and their options.
@@ -228,6 +242,7 @@ constexpr const char* kMigrations[] = {
     // log file, and its length as written; older runs keep "<id>.log.gz".
     "ALTER TABLE runs ADD COLUMN log_name TEXT; ALTER TABLE runs ADD COLUMN log_size INTEGER;",
     kDiagnosisSchema,
+    kAddPlansAndMapCopies,
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -377,15 +392,21 @@ std::string Repository::logFile(std::int64_t id, const std::string& name) const 
 
 std::int64_t Repository::add(const Run& run, std::string_view log) {
     const StoredLog stored = packLogText(log, logFolder_);
+    std::optional<StoredLog> map;
     try {
-        return add(run, stored);
+        if (keepsMapCopy(run))
+            map = packMapText(run.mapText, logFolder_);
+        return add(run, stored, map);
     } catch (...) {
         platform::fs::deleteFile(logFolder_ + stored.name);
+        if (map)
+            platform::fs::deleteFile(logFolder_ + map->name);
         throw;
     }
 }
 
-std::int64_t Repository::add(const Run& run, const StoredLog& log) {
+std::int64_t Repository::add(const Run& run, const StoredLog& log,
+                             const std::optional<StoredLog>& map) {
     startWait();
     std::int64_t id = 0;
     std::vector<std::string> dropped;  // the logs of the runs no longer kept
@@ -394,9 +415,10 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log) {
         Statement insert(db_,
                          "INSERT INTO runs(started, map, batch, outcome, failed_step, total_ms,"
                          " log_bytes, version, bsp_size, bsp_stamp, csg_ms, bsp_ms, vis_ms, rad_ms,"
-                         " log_name, log_size)"
+                         " log_name, log_size, plan, full_batch, inputs, map_hash, map_name,"
+                         " map_size, map_packed)"
                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
-                         " ?16)");
+                         " ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
         insert.bind(1, run.startedMs)
             .bind(2, run.map)
             .bind(3, run.batch)
@@ -411,6 +433,17 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log) {
         for (int t = 0; t < kToolCount; ++t)
             insert.bind(11 + t, times[static_cast<size_t>(t)]);
         insert.bind(15, log.name).bind(16, log.bytes);
+        insert.bind(17, std::string{planWord(run.plan)})
+            .bind(18, run.fullBatch)
+            .bind(19, run.inputs)
+            .bind(20, run.mapHash);
+        if (map) {
+            insert.bind(21, map->name).bind(22, map->bytes).bind(23, map->packedBytes);
+        } else {
+            insert.bind(21, std::optional<std::int64_t>{})
+                .bind(22, std::optional<std::int64_t>{})
+                .bind(23, std::int64_t{0});
+        }
         insert.run();
         id = sqlite3_last_insert_rowid(db_);
 
@@ -440,11 +473,12 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log) {
         // What the limits no longer keep: beyond the newest runs, and the
         // oldest logs beyond the size. The new run always stays.
         // The new run counts first, wherever its start puts it.
+        // A run's map copy counts with its log.
         Statement newest(db_,
-                         "SELECT id, log_bytes, coalesce(log_name, '') FROM runs"
-                         " ORDER BY started DESC, id DESC");
+                         "SELECT id, log_bytes + map_packed, coalesce(log_name, ''),"
+                         " coalesce(map_name, '') FROM runs ORDER BY started DESC, id DESC");
         std::size_t kept = 1;
-        std::int64_t bytes = log.packedBytes;
+        std::int64_t bytes = log.packedBytes + (map ? map->packedBytes : 0);
         std::vector<std::int64_t> gone;
         while (newest.step()) {
             const std::int64_t other = newest.integer(0);
@@ -454,6 +488,8 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log) {
             if (kept >= limits_.maxRuns || bytes > limits_.maxLogBytes) {
                 gone.push_back(other);
                 dropped.push_back(logFile(other, newest.text(2)));
+                if (!newest.text(3).empty())
+                    dropped.push_back(logFolder_ + newest.text(3));
                 continue;
             }
             ++kept;
@@ -483,7 +519,7 @@ std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
     startWait();
     std::string sql =
         "SELECT id, started, map, version, outcome, failed_step, total_ms,"
-        " csg_ms, bsp_ms, vis_ms, rad_ms FROM runs";
+        " csg_ms, bsp_ms, vis_ms, rad_ms, plan FROM runs";
     if (map)
         sql += " WHERE map = ?2";
     sql += " ORDER BY started DESC, id DESC LIMIT ?1";
@@ -505,6 +541,7 @@ std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
         r.totalMs = query.integer(6);
         for (int t = 0; t < kToolCount; ++t)
             r.toolMs[t] = query.maybe(7 + t).value_or(-1);
+        r.plan = planFromWord(query.text(11)).value_or(Plan::Full);
         runs.push_back(std::move(r));
     }
     return runs;
@@ -514,7 +551,8 @@ std::optional<Run> Repository::get(std::int64_t id) const {
     startWait();
     Statement query(db_,
                     "SELECT started, map, version, batch, outcome, failed_step, total_ms,"
-                    " bsp_size, bsp_stamp FROM runs WHERE id = ?1");
+                    " bsp_size, bsp_stamp, plan, coalesce(full_batch, ''), coalesce(inputs, ''),"
+                    " coalesce(map_hash, ''), map_name IS NOT NULL FROM runs WHERE id = ?1");
     query.bind(1, id);
     if (!query.step())
         return std::nullopt;
@@ -530,6 +568,11 @@ std::optional<Run> Repository::get(std::int64_t id) const {
     run.totalMs = query.integer(6);
     run.bspSize = query.maybe(7);
     run.bspStamp = query.maybe(8);
+    run.plan = planFromWord(query.text(9)).value_or(Plan::Full);
+    run.fullBatch = query.text(10);
+    run.inputs = query.text(11);
+    run.mapHash = query.text(12);
+    run.keepsMap = query.integer(13) != 0;
 
     Statement steps(db_,
                     "SELECT name, line, state, exit_status, start_ms, duration_ms, tool"
@@ -635,6 +678,32 @@ std::optional<std::string> Repository::log(std::int64_t id) const {
     return std::move(read->text);
 }
 
+std::optional<std::int64_t> Repository::lastCompile(const std::string& map) const {
+    startWait();
+    Statement query(db_,
+                    "SELECT id FROM runs WHERE map = ?1 AND outcome = 'success'"
+                    " AND plan IN ('full', 'entities') ORDER BY started DESC, id DESC LIMIT 1");
+    query.bind(1, map);
+    if (!query.step())
+        return std::nullopt;
+    return query.integer(0);
+}
+
+std::optional<std::string> Repository::mapCopy(std::int64_t id) const {
+    startWait();
+    Statement query(db_,
+                    "SELECT map_name, map_size FROM runs WHERE id = ?1 AND map_name IS NOT NULL");
+    query.bind(1, id);
+    if (!query.step())
+        return std::nullopt;
+    const std::string file = logFolder_ + query.text(0);
+    const std::int64_t size = query.integer(1);
+    auto read = readLog(file, size, size);
+    if (!read || read->damaged || read->overCap || read->bytes != size)
+        return std::nullopt;
+    return std::move(read->text);
+}
+
 std::optional<std::int64_t> Repository::previousOnSameMap(std::int64_t id) const {
     startWait();
     Statement query(db_,
@@ -655,7 +724,7 @@ std::size_t Repository::count() const {
 
 std::int64_t Repository::logBytes() const {
     startWait();
-    Statement query(db_, "SELECT coalesce(sum(log_bytes), 0) FROM runs");
+    Statement query(db_, "SELECT coalesce(sum(log_bytes + map_packed), 0) FROM runs");
     return query.step() ? query.integer(0) : 0;
 }
 

@@ -26,7 +26,7 @@ struct Limits {
 
 // The schema version this program writes. Older files are brought up to it
 // when opened.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // How long one use of the history (opening it, adding a run, a read) waits in
 // all for another program that holds it.
@@ -81,13 +81,15 @@ public:
     // How long each use waits from now on.
     void setWait(int waitMs) { waitMs_ = waitMs; }
 
-    // Records a run whose log is packed in logFolder() already, then drops
-    // what the limits no longer keep, logs included. Returns the run's id.
-    // Throws platform::Error when nothing was recorded; the log is then left
-    // where it is.
-    std::int64_t add(const Run& run, const StoredLog& log);
-    // Packs the log and records the run with it; nothing stays of either
-    // when the run is not recorded.
+    // Records a run whose log (and copy of the map, when it keeps one) is
+    // packed in logFolder() already, then drops what the limits no longer
+    // keep, logs and map copies included. Returns the run's id. Throws
+    // platform::Error when nothing was recorded; the files are then left
+    // where they are.
+    std::int64_t add(const Run& run, const StoredLog& log,
+                     const std::optional<StoredLog>& map = std::nullopt);
+    // Packs the log (and the map, see keepsMapCopy) and records the run with
+    // them; nothing stays of any when the run is not recorded.
     std::int64_t add(const Run& run, std::string_view log);
 
     // The runs, newest first; only those of map when it is given.
@@ -100,6 +102,12 @@ public:
     // The whole log as it was written; none when it is gone, damaged or
     // longer than it was.
     std::optional<std::string> log(std::int64_t id) const;
+    // The newest successful run of map that left its .bsp: a full compile
+    // or an entities-only update. nullopt when there is none.
+    std::optional<std::int64_t> lastCompile(const std::string& map) const;
+    // The copy of the map the run keeps, whole; none when it keeps none or
+    // the copy is gone or damaged.
+    std::optional<std::string> mapCopy(std::int64_t id) const;
     // The run of the same map just before id; nullopt when there is none.
     std::optional<std::int64_t> previousOnSameMap(std::int64_t id) const;
     // One limit's figures over the last runs of map that have them,
@@ -107,7 +115,7 @@ public:
     std::vector<LimitPoint> limitHistory(const std::string& map, const std::string& name,
                                          std::size_t limit) const;
     std::size_t count() const;
-    // The size on disk of the kept logs.
+    // The size on disk of the kept logs and map copies.
     std::int64_t logBytes() const;
 
 private:

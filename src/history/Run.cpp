@@ -9,6 +9,8 @@ namespace vesk::history {
 namespace {
 
 constexpr std::string_view kWords[] = {"success", "failed", "leak", "cancelled"};
+constexpr std::string_view kPlanWords[] = {"full", "entities", "copy"};
+constexpr std::string_view kPlanTexts[] = {"Full compile", "Entities only", "Copy only"};
 
 // What a problem's step was, in a way that holds from one run to the next
 // even when the steps before it change: its tool, or else its program.
@@ -31,6 +33,22 @@ std::optional<Outcome> outcomeFromWord(std::string_view word) {
             return static_cast<Outcome>(i);
     }
     return std::nullopt;
+}
+
+std::string_view planWord(Plan plan) {
+    return kPlanWords[static_cast<int>(plan)];
+}
+
+std::optional<Plan> planFromWord(std::string_view word) {
+    for (int i = 0; i < 3; ++i) {
+        if (kPlanWords[i] == word)
+            return static_cast<Plan>(i);
+    }
+    return std::nullopt;
+}
+
+std::string_view planText(Plan plan) {
+    return kPlanTexts[static_cast<int>(plan)];
 }
 
 std::string outcomeText(Outcome outcome, int failedStep) {

@@ -15,6 +15,17 @@ enum class Outcome { Success, Failed, Leak, Cancelled };
 std::string_view outcomeWord(Outcome outcome);
 std::optional<Outcome> outcomeFromWord(std::string_view word);
 
+// What a run compiled: the whole map, only the entities of the .bsp of an
+// earlier compile (CSG -onlyents), or nothing, the .bsp of an earlier
+// compile being copied again.
+enum class Plan { Full, EntitiesOnly, CopyOnly };
+
+// "full", "entities", "copy": the words the database holds.
+std::string_view planWord(Plan plan);
+std::optional<Plan> planFromWord(std::string_view word);
+// "Full compile", "Entities only", "Copy only": as the History window shows it.
+std::string_view planText(Plan plan);
+
 // The four compile tools, in the order they run; a step that is none of
 // them (a COPY, another program) has no tool.
 inline constexpr int kToolCount = 4;
@@ -74,6 +85,18 @@ struct Run {
     bool diagnosed = false;
     std::vector<RunProblem> problems;
     std::vector<LimitUse> limits;  // none when no BSP step worked
+    Plan plan = Plan::Full;
+    // The batch COMPILE wrote (vesk.bat), whose tool lines the .bsp answers
+    // to; batch is what ran, which differs for an entities-only run.
+    std::string fullBatch;
+    // The files the tools read besides the map, each with its size and
+    // stamp (see changes::stampText).
+    std::string inputs;
+    // The map as the run read it, and its hash. A successful run keeps a
+    // packed copy in the history; mapText is only filled on the way in.
+    std::string mapText;
+    std::string mapHash;
+    bool keepsMap = false;  // read back: the history holds a copy of the map
 };
 
 // A run as the history's table lists it: no batch, options or log.
@@ -87,6 +110,7 @@ struct RunSummary {
     std::int64_t totalMs = 0;
     // Each tool's time, the sum of its steps; -1 when it did not run.
     std::int64_t toolMs[kToolCount] = {-1, -1, -1, -1};
+    Plan plan = Plan::Full;
 };
 
 // "Succeeded", "Failed at step 3", "Leak at step 2", "Cancelled".

@@ -29,6 +29,7 @@
 #include "app/CompileHistory.h"
 #include "app/ConsoleRuns.h"
 #include "app/HistoryWindow.h"
+#include "app/OnlyWhatChanged.h"
 #include "history/Capture.h"
 #include "history/LogFile.h"
 #include "history/Recorder.h"
@@ -279,6 +280,93 @@ TEST_F(HistoryThroughWindow, TakesAVersionBeforeCompilingWhenAsked) {
     history().window()->close();
     list->actions()[0]->trigger();
     EXPECT_TRUE(history().window()->isVisible());
+}
+
+// "Compile only what changed" with the stub tools: a changed targetname is
+// offered as an entities-only update, which runs vesk-onlyents.bat beside an
+// untouched vesk.bat; the same map again is offered as a copy of the .bsp;
+// "Compile again" runs the full batch; the history records each plan.
+TEST_F(HistoryThroughWindow, CompilesOnlyWhatChanged) {
+    const ScopedEnv sealed{{"VESK_STUB_MODE", "sealed"}};
+    const std::string fixtures = std::string(VESK_FIXTURES_DIR) + "/changes/";
+    const std::string base = platform::fs::readFile(fixtures + "base.map").value_or("");
+    const std::string renamed = platform::fs::readFile(fixtures + "targetname.map").value_or("");
+    ASSERT_FALSE(base.empty());
+    tmp.write("maps/castle.map", base);
+    window->consoleRuns()->setCheckBeforeCompile(false);  // its WAD is not there
+    compile();  // the full compile the others are compared with
+    app::OnlyWhatChanged* changed = window->consoleRuns()->onlyWhatChanged();
+    EXPECT_FALSE(changed->wanted());
+    changed->setWanted(true);
+    EXPECT_NE(tmp.read("program/vesk.ini").find("CompileOnlyWhatChanged=1"), std::string::npos);
+    const std::string fullBatch = tmp.read("tools/vesk.bat");
+    const std::size_t callsBefore = stubCalls(tools).size();
+    app::CompileConsole* console = window->consoleRuns()->console();
+    const auto choice = [&](const char* name) {
+        auto* button = console->findChild<QPushButton*>(name);
+        EXPECT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return button != nullptr && button->isVisible();
+        }));
+        return button;
+    };
+    const auto choose = [&](QPushButton* button) {
+        button->click();
+        ASSERT_TRUE(eventually([&] {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return !console->running();
+        }));
+        history().waitForRecords();
+    };
+
+    tmp.write("maps/castle.map", renamed);
+    qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+    QPushButton* update = choice("changesFirst");
+    ASSERT_NE(update, nullptr);
+    EXPECT_TRUE(update->text().startsWith("Update the entities only (CSG -onlyents, about "))
+        << update->text().toStdString();
+    EXPECT_TRUE(console->findChild<QPushButton*>("changesSecond")
+                    ->text()
+                    .startsWith("Full compile (about "));
+    choose(update);
+
+    const std::string stem = maps + "/castle";
+    const std::string copies = fullBatch.substr(fullBatch.find("COPY "));
+    EXPECT_EQ(tmp.read("tools/vesk-onlyents.bat"), "qcsg.exe -onlyents " + stem + "\r\n" + copies);
+    EXPECT_EQ(tmp.read("tools/vesk.bat"), fullBatch);
+    auto calls = stubCalls(tools);
+    ASSERT_EQ(calls.size(), callsBefore + 1);
+    EXPECT_EQ(calls.back(), stubCall(tools, "qcsg", {"-onlyents", stem}));
+
+    // The same map again: nothing changed, the .bsp is copied again.
+    qobject_cast<QAbstractButton*>(window->control(controls::btnCompile))->click();
+    QPushButton* copy = choice("changesFirst");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), "Copy its BSP again");
+    choose(copy);
+    EXPECT_EQ(stubCalls(tools).size(), callsBefore + 1);
+    EXPECT_EQ(tmp.read("tools/vesk-copy.bat"), copies);
+
+    // "Compile again" on the first run: the full batch, no question.
+    const auto runs = openHistory()->list();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].plan, history::Plan::CopyOnly);
+    EXPECT_EQ(runs[1].plan, history::Plan::EntitiesOnly);
+    EXPECT_EQ(runs[2].plan, history::Plan::Full);
+    history().showWindow();
+    settle();
+    ASSERT_TRUE(history().window()->selectRun(runs[2].id));
+    settle();
+    historyButton("Compile again")->click();
+    ASSERT_TRUE(eventually([&] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !console->running();
+    }));
+    history().waitForRecords();
+    EXPECT_EQ(stubCalls(tools).size(), callsBefore + 5);
+    const auto repo = openHistory();
+    EXPECT_EQ(repo->list()[0].plan, history::Plan::Full);
+    EXPECT_EQ(repo->mapCopy(repo->list()[0].id), renamed);
 }
 
 // Another program holds the history from before the run ends until after

@@ -61,6 +61,28 @@ TEST_F(CompileBatchTest, WritesOneLinePerToolAndTheCopyLines) {
                              bsp + "\r\n");
 }
 
+// The entities-only batch: the CSG line of the full batch with -onlyents in
+// its place among the CSG options, whatever the toggles and the check box
+// say, then the same COPY lines; the COPY lines alone for a copy.
+TEST_F(CompileBatchTest, EntitiesOnlyAndCopyBatchesShareTheFullBatchsLines) {
+    form().setChecked(controls::btnNowadtex, true);
+    form().setChecked(controls::btnQCSGV, true);
+    form().setText(controls::edQCSGThreads, "2");
+    form().setChecked(controls::btnQRAD, false);
+    const std::string full = compile();
+    const std::string copies =
+        "COPY " + stem + ".bsp " + bsp + "\r\n" + "COPY " + stem + ".pts " + bsp + "\r\n";
+    EXPECT_EQ(full.substr(0, full.find("\r\n")), "qcsg.exe -nowadtextures -v -threads 2 " + stem);
+    EXPECT_EQ(onlyentsBatch(cs.session),
+              "qcsg.exe -nowadtextures -onlyents -v -threads 2 " + stem + "\r\n" + copies);
+    EXPECT_EQ(copyBatch(cs.session), copies);
+    // Checked, the box gives the text once.
+    form().setChecked(controls::btnOnlyents, true);
+    EXPECT_EQ(onlyentsBatch(cs.session),
+              "qcsg.exe -nowadtextures -onlyents -v -threads 2 " + stem + "\r\n" + copies);
+    EXPECT_EQ(tmp.read("tools/vesk.bat"), full);
+}
+
 TEST_F(CompileBatchTest, OnlyTheToolsWhoseTogglesAreDown) {
     form().setChecked(controls::btnQCSG, false);
     form().setChecked(controls::btnVIS, false);

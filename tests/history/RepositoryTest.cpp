@@ -169,6 +169,8 @@ TEST(RepositoryTest, BringsAFirstVersionFileUpToDate) {
         EXPECT_EQ(old->map, "/maps/old.map");
         EXPECT_FALSE(old->version);
         EXPECT_FALSE(old->bspSize);
+        EXPECT_EQ(old->plan, Plan::Full);
+        EXPECT_FALSE(old->keepsMap);
         ASSERT_EQ(old->options.size(), 1u);
         EXPECT_EQ(old->options[0].value, "1");
         EXPECT_EQ(repo.list()[0].toolMs[0], 900);
@@ -534,6 +536,56 @@ TEST(RepositoryTest, KeepsTheNewestRunsWithinTheLimits) {
         ASSERT_EQ(repo.count(), 1u);
         EXPECT_EQ(repo.list()[0].id, big);
     }
+}
+
+// A successful compile keeps a packed copy of its map, which a later
+// compile of the same map is compared with; a failed run and a copy of the
+// .bsp keep none. The copies count against the size limit with the logs and
+// go with their runs.
+TEST(RepositoryTest, KeepsMapCopiesOfCompilesWithinTheLimits) {
+    TempDir tmp;
+    Repository repo(tmp.path() + "/", Limits{1000, 40'000});
+    const auto run = [](std::int64_t started, Plan plan, Outcome outcome, std::string map) {
+        history::Run r = makeRun(started, "/maps/a.map");
+        r.plan = plan;
+        r.outcome = outcome;
+        r.fullBatch = "qcsg.exe a\r\n";
+        r.inputs = "5 6 /tools/qcsg.exe\n";
+        r.mapHash = "00ff";
+        r.mapText = std::move(map);
+        return r;
+    };
+    const std::int64_t full =
+        repo.add(run(100, Plan::Full, Outcome::Success, noise(15'000, 1)), "log");
+    EXPECT_EQ(repo.lastCompile("/maps/a.map"), full);
+    const std::int64_t failed =
+        repo.add(run(110, Plan::Full, Outcome::Failed, noise(15'000, 2)), "log");
+    const std::int64_t copy = repo.add(run(120, Plan::CopyOnly, Outcome::Success, "x"), "log");
+    EXPECT_EQ(repo.lastCompile("/maps/a.map"), full);
+    EXPECT_FALSE(repo.lastCompile("/maps/b.map"));
+    EXPECT_FALSE(repo.mapCopy(failed));
+    EXPECT_FALSE(repo.mapCopy(copy));
+    EXPECT_EQ(repo.mapCopy(full), noise(15'000, 1));
+
+    const auto kept = repo.get(full);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->plan, Plan::Full);
+    EXPECT_EQ(kept->fullBatch, "qcsg.exe a\r\n");
+    EXPECT_EQ(kept->inputs, "5 6 /tools/qcsg.exe\n");
+    EXPECT_EQ(kept->mapHash, "00ff");
+    EXPECT_TRUE(kept->keepsMap);
+    EXPECT_EQ(repo.list()[0].plan, Plan::CopyOnly);
+    EXPECT_EQ(platform::fs::listFiles(tmp / "history/", "*.map.gz").size(), 1u);
+
+    // Two more map copies that do not compress: the first compile goes, its
+    // copy with it.
+    const std::int64_t entities =
+        repo.add(run(130, Plan::EntitiesOnly, Outcome::Success, noise(15'000, 3)), "log");
+    EXPECT_EQ(repo.lastCompile("/maps/a.map"), entities);
+    repo.add(run(140, Plan::Full, Outcome::Success, noise(15'000, 4)), "log");
+    EXPECT_FALSE(repo.get(full));
+    EXPECT_LE(repo.logBytes(), 40'000);
+    EXPECT_EQ(platform::fs::listFiles(tmp / "history/", "*.map.gz").size(), 2u);
 }
 
 TEST(RecorderTest, WritesQueuedRunsInOrderAndReportsFailures) {
