@@ -95,7 +95,7 @@ struct Checker {
             platform::findBatchProgram(settings.toolNames[0], folder, settings.searchPath);
         windowsBuild = csg.program && !csg.program->wine.empty();
         // hlcsg looks for wad.cfg beside itself.
-        csgFolder = csg.program ? folderOf(csg.program->path) : folder;
+        csgFolder = csg.program ? platform::fs::folderOf(csg.program->path) : folder;
         bool allFound = true;
         for (const std::string& name : settings.toolNames)
             allFound = allFound && platform::findBatchProgram(name, folder, {}).program;

@@ -59,6 +59,13 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         result.error = "no program";
         return result;
     }
+    // A run cancelled before it starts is never started: a program quick
+    // enough to end before the first look at the flag would otherwise give
+    // an answer nobody wants any more.
+    if (limits.cancel != nullptr && limits.cancel->load()) {
+        result.end = RunResult::End::Cancelled;
+        return result;
+    }
     std::array<int, 2> output{-1, -1};
     if (::pipe2(output.data(), O_CLOEXEC) != 0) {
         result.error = std::strerror(errno);
