@@ -51,7 +51,15 @@ def preprocess_args(args):
     return out + ["-E"]
 
 
+# The folder as the shell names it, when a link leads to it: the compile
+# commands may use either name.
+LOGICAL = os.environ.get("PWD", ROOT) if os.path.realpath(os.environ.get("PWD", ROOT)) == ROOT \
+    else ROOT
+
+
 def relative(text):
+    if LOGICAL != ROOT:
+        text = text.replace(LOGICAL, PLACEHOLDER)
     return text.replace(ROOT, PLACEHOLDER)
 
 
@@ -85,7 +93,8 @@ def check(path, build, cache, salt, entries):
         with open(temporary, "w", encoding="utf-8") as f:
             f.write(relative(text))
         os.replace(temporary, stored)
-    return text, False
+    # Printed with the folder's real name, as the cached findings are.
+    return relative(text).replace(PLACEHOLDER, ROOT), False
 
 
 def main():
