@@ -145,6 +145,10 @@ void CompileHistory::beforeRun(const std::string& batch, const std::string& mapF
     running_ = false;
 }
 
+std::optional<int> CompileHistory::pendingVersion() const {
+    return pending_ ? pending_->version : std::nullopt;
+}
+
 void CompileHistory::runStarted() {
     if (!pending_)
         return;

@@ -51,6 +51,10 @@ public:
                    history::Plan plan = history::Plan::Full, const std::string& fullBatch = {},
                    const std::shared_ptr<const changes::MapSnapshot>& snapshot = nullptr);
 
+    // The version of the map the run about to start compiles, as beforeRun
+    // found it; none without one.
+    std::optional<int> pendingVersion() const;
+
     // Opens the History window (or brings it to the front).
     void showWindow();
     HistoryWindow* window() const;

@@ -20,7 +20,6 @@
 #include "compile/Launch.h"
 #include "core/Session.h"
 #include "diag/ProblemTable.h"
-#include "history/Capture.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "settings/StateFile.h"
@@ -291,7 +290,7 @@ void ConsoleRuns::launch(CompileConsole& console, const std::string& fullBatch,
     history_->beforeRun(started, mapFile, log, plan, fullBatch, snapshot);
     // The copy of the map the run compiles, which the leak is drawn on.
     std::string copy;
-    if (const auto version = history::mapVersion(session_, mapFile))
+    if (const auto version = history_->pendingVersion())
         copy = versions::VersionStore::ofMapFile(session_, mapFile).mapFile(*version);
     if (auto* diagnosis = console.findChild<ConsoleDiagnosis*>())
         diagnosis->setMapAsCompiled(mapFile, copy);

@@ -94,10 +94,7 @@ std::optional<int> mapVersion(const core::Session& s, const std::string& mapFile
     const auto mapStamp = platform::fs::lastWriteStamp(mapFile);
     if (!mapStamp)
         return std::nullopt;
-    const std::string name = platform::withoutLastFour(s.rules.fileNamePart(mapFile));
-    const versions::VersionStore store =
-        s.storeRoot.empty() ? versions::VersionStore(s.rules, s.programDir, name)
-                            : versions::VersionStore::withRoot(s.rules, s.storeRoot, name);
+    const versions::VersionStore store = versions::VersionStore::ofMapFile(s, mapFile);
     if (!store.hasOwnFolder() || !platform::fs::dirExists(store.folder()))
         return std::nullopt;
     // The newest copy is the highest number; an older one cannot be newer

@@ -1,5 +1,6 @@
 #include "history/Run.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <utility>
@@ -11,6 +12,16 @@ namespace {
 constexpr std::string_view kWords[] = {"success", "failed", "leak", "cancelled"};
 constexpr std::string_view kPlanWords[] = {"full", "entities", "copy"};
 constexpr std::string_view kPlanTexts[] = {"Full compile", "Entities only", "Copy only"};
+
+// The value whose word, stored in the history, this is: its place in words.
+template <typename Value, std::size_t N>
+std::optional<Value> fromWord(const std::string_view (&words)[N], std::string_view word) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (words[i] == word)
+            return static_cast<Value>(i);
+    }
+    return std::nullopt;
+}
 
 // What a problem's step was, in a way that holds from one run to the next
 // even when the steps before it change: its tool, or else its program.
@@ -28,11 +39,7 @@ std::string_view outcomeWord(Outcome outcome) {
 }
 
 std::optional<Outcome> outcomeFromWord(std::string_view word) {
-    for (int i = 0; i < 4; ++i) {
-        if (kWords[i] == word)
-            return static_cast<Outcome>(i);
-    }
-    return std::nullopt;
+    return fromWord<Outcome>(kWords, word);
 }
 
 std::string_view planWord(Plan plan) {
@@ -40,11 +47,7 @@ std::string_view planWord(Plan plan) {
 }
 
 std::optional<Plan> planFromWord(std::string_view word) {
-    for (int i = 0; i < 3; ++i) {
-        if (kPlanWords[i] == word)
-            return static_cast<Plan>(i);
-    }
-    return std::nullopt;
+    return fromWord<Plan>(kPlanWords, word);
 }
 
 std::string_view planText(Plan plan) {
