@@ -113,7 +113,12 @@ TEST(ConsoleDiagnosisTest, StopsAtAWarningMarkedSeriousAndKeepsTheMark) {
     const std::string kind = "texture 'AAATRIGGER' is not in any wad";
     DiagnosisBox box("[vesk]\r\nStopAtSeriousWarning=1\r\nSeriousProblems=" + kind + "\r\n");
     EXPECT_TRUE(box.diagnosis->stopAtSerious()->isChecked());
-    box.run("hlcsg castle\r\nhlbsp castle\r\nhlvis castle\r\n");
+    {
+        // The BSP step runs until it is stopped, so only the stop at the first
+        // step's warning ends the run, however late the console reads it.
+        const Env longBsp{{"VESK_STUB_MODE_hlbsp", "long"}};
+        box.run("hlcsg castle\r\nhlbsp castle\r\nhlvis castle\r\n");
+    }
 
     // The run stops at the first step's warning: the last step never runs.
     const auto states = DiagnosisBox::column(box.steps(), 1);
