@@ -46,8 +46,10 @@ std::size_t entrySize(Lump lump) {
 
 void countEntities(std::string_view text, BspCounts& counts) {
     // Pairs of quoted texts between braces; a key "model" whose value starts
-    // with '*' names a brush model.
+    // with '*' names a brush model. An entity counts once, however many such
+    // keys it repeats.
     bool inEntity = false;
+    bool entityHasBrush = false;
     bool quoted = false;
     bool isKey = true;
     bool keyIsModel = false;
@@ -64,7 +66,8 @@ void countEntities(std::string_view text, BspCounts& counts) {
             quoted = false;
             if (isKey) {
                 keyIsModel = token == "model";
-            } else if (keyIsModel && !token.empty() && token[0] == '*') {
+            } else if (keyIsModel && !token.empty() && token[0] == '*' && !entityHasBrush) {
+                entityHasBrush = true;
                 ++counts.brushEntities;
             }
             isKey = !isKey;
@@ -75,6 +78,7 @@ void countEntities(std::string_view text, BspCounts& counts) {
             token.clear();
         } else if (c == '{' && !inEntity) {
             inEntity = true;
+            entityHasBrush = false;
             isKey = true;
             ++counts.entities;
         } else if (c == '}') {

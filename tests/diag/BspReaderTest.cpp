@@ -35,7 +35,7 @@ BspBytes smallMap() {
     BspBytes bsp;
     bsp.lump(Lump::Entities) =
         "{\n\"classname\" \"worldspawn\"\n\"wad\" \"a{b}.wad\"\n}\n"
-        "{\n\"classname\" \"func_door\"\n\"model\" \"*1\"\n}\n"
+        "{\n\"classname\" \"func_door\"\n\"model\" \"*1\"\n\"model\" \"*1\"\n}\n"
         "{\n\"classname\" \"info_player_start\"\n\"target\" \"model\"\n}\n"
         "{\n\"model\" \"models/box.mdl\"\n}\n";
     bsp.lump(Lump::Entities) += '\0';
@@ -80,7 +80,8 @@ TEST(BspReader, CountsEveryLumpOfAKnownMap) {
     EXPECT_EQ(c.size(Lump::Lighting), 300u);
     EXPECT_EQ(c.size(Lump::Visibility), 33u);
     // Braces inside a quoted value open no entity; a "model" value, not a
-    // key, names no brush model, nor does a studio model.
+    // key, names no brush model, nor does a studio model; a repeated "model"
+    // key still makes one brush entity.
     EXPECT_EQ(c.entities, 4u);
     EXPECT_EQ(c.brushEntities, 1u);
 }
