@@ -27,14 +27,12 @@ using app::TextArea;
 
 // Texts that a plain QString conversion or a text document would change.
 const std::string kHardTexts[] = {
-    "caf\xE9.map",  // Latin-1
-    "a\xC3"
-    "b\xE2\x82",             // cut sequences
-    "\xC0\xAF\xED\xA0\x80",  // overlong, encoded surrogate
-    "no\xC2\xA0"
-    "break\xC2\xA0",                       // no-break spaces
-    "line\xE2\x80\xA8sep\xE2\x80\xA9par",  // line and paragraph separators
-    "frame\xEF\xB7\x90\xEF\xB7\x91",       // U+FDD0, U+FDD1
+    "caf\xE9.map",                       // Latin-1
+    std::string{"a\xC3"} + "b\xE2\x82",  // cut sequences (split: "b" would extend the escape)
+    "\xC0\xAF\xED\xA0\x80",              // overlong, encoded surrogate
+    std::string{"no\xC2\xA0"} + "break\xC2\xA0",  // no-break spaces
+    "line\xE2\x80\xA8sep\xE2\x80\xA9par",         // line and paragraph separators
+    "frame\xEF\xB7\x90\xEF\xB7\x91",              // U+FDD0, U+FDD1
     "tab\tend ",
 };
 
@@ -65,7 +63,8 @@ TEST_F(WindowBytes, EditsListsAndAreasGiveBackEveryByte) {
             EXPECT_EQ(form.items(list), (std::vector<std::string>{text, "x" + text, text + "y"}))
                 << list;
         }
-        const std::string area = text + "\r\n" + text + "\r\nlast " + text;
+        std::string area = text;
+        area.append("\r\n").append(text).append("\r\nlast ").append(text);
         for (const auto memo : {controls::memoBAT, controls::memoRAD}) {
             form.setText(memo, area);
             EXPECT_EQ(form.text(memo), area) << memo;

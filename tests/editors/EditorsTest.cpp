@@ -34,12 +34,12 @@ class Editors : public ::testing::Test, protected test::FakeSession {
 protected:
     // Opens a file into an area through the open handler.
     void open(Handler handler, const std::string& path) {
-        dialogs.fileAnswers.push_back(path);
+        dialogs.fileAnswers.emplace_back(path);
         handler(session);
     }
     // Saves an area to a file in the sandbox through the save handler.
     std::string save(Handler handler, const std::string& name) {
-        dialogs.fileAnswers.push_back(dir / name);
+        dialogs.fileAnswers.emplace_back(dir / name);
         handler(session);
         return dir.read(name);
     }
@@ -113,7 +113,7 @@ TEST_F(Editors, CancelledDialogsChangeNothing) {
     for (Handler handler : {btnBATOpenClick, saveBatchPage, btnRADOpenClick, btnRADSaveClick}) {
         form.setText(controls::memoBAT, "batch");
         form.setText(controls::memoRAD, "lights");
-        dialogs.fileAnswers.push_back(std::nullopt);
+        dialogs.fileAnswers.emplace_back(std::nullopt);
         handler(session);
         EXPECT_EQ(form.text(controls::memoBAT), "batch");
         EXPECT_EQ(form.text(controls::memoRAD), "lights");
@@ -195,7 +195,7 @@ TEST_F(Editors, FailuresAreReportedAndTheAreaKeepsItsText) {
     for (const auto& c : cases) {
         form.setText(controls::memoBAT, "batch");
         form.setText(controls::memoRAD, "lights");
-        dialogs.fileAnswers.push_back(c.path);
+        dialogs.fileAnswers.emplace_back(c.path);
         EXPECT_EQ(errorOf([&] { c.handler(session); }), c.message);
         EXPECT_EQ(form.text(controls::memoBAT), "batch");
         EXPECT_EQ(form.text(controls::memoRAD), "lights");
@@ -216,7 +216,7 @@ TEST_F(Editors, SavesGoThroughLinksAndLeaveProtectedFilesAlone) {
     ::chmod(dir.path().c_str(), 0777);
     ::chmod((dir / "kept.bat").c_str(), 0444);
     form.setText(controls::memoBAT, "batch");
-    dialogs.fileAnswers.push_back(dir / "kept.bat");
+    dialogs.fileAnswers.emplace_back(dir / "kept.bat");
     const auto refused = test::asOrdinaryUser([this] {
         return errorOf([&] { saveBatchPage(session); }) ==
                "Cannot create file " + (dir / "kept.bat");
@@ -234,7 +234,7 @@ TEST_F(Editors, FilesBeyondTheAreaCapacityAreRefused) {
     for (Handler handler : {btnBATOpenClick, btnRADOpenClick}) {
         form.setText(controls::memoBAT, "batch");
         form.setText(controls::memoRAD, "lights");
-        dialogs.fileAnswers.push_back(dir / "huge.bat");
+        dialogs.fileAnswers.emplace_back(dir / "huge.bat");
         EXPECT_EQ(errorOf([&] { handler(session); }), "Text exceeds memo capacity");
         EXPECT_EQ(form.text(controls::memoBAT), "batch");
         EXPECT_EQ(form.text(controls::memoRAD), "lights");

@@ -119,7 +119,7 @@ TEST(BatchRunnerProcessTest, QuotedPathsWithBlanksAreOneArgumentEach) {
     const std::string maps = test::realPath(box.tmp / "My Maps");
     const std::string hl = test::realPath(box.tmp / "hl maps");
     test::installStubTool(box.work, "qcsg");
-    const std::string batch = "qcsg.exe -wadinclude \"/a b/x.wad\" \"" + maps + "/castle\"\r\n" +
+    const std::string batch = R"(qcsg.exe -wadinclude "/a b/x.wad" ")" + maps + "/castle\"\r\n" +
                               "COPY \"" + maps + "/castle.bsp\" \"" + hl + "\"\r\n" + "COPY \"" +
                               maps + "/castle.pts\" \"" + hl + "\"\r\n";
     EXPECT_EQ(box.run(batch), 0) << box.output();

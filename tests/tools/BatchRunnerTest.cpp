@@ -24,6 +24,7 @@ std::string expand(std::string text, const std::string& work) {
 
 std::vector<std::string> expand(const std::vector<std::string>& texts, const std::string& work) {
     std::vector<std::string> out;
+    out.reserve(texts.size());
     for (const std::string& t : texts)
         out.push_back(expand(t, work));
     return out;
@@ -41,13 +42,13 @@ struct Sandbox {
         int code;
         std::string output;
     };
-    Result run(std::string_view text, std::istream& in, bool interactive = false) {
+    Result run(std::string_view text, std::istream& in, bool interactive = false) const {
         std::ostringstream out;
         BatchRunner runner(work, bin, out, in, interactive);
         const int code = runner.run(expand(std::string{text}, work));
         return {code, out.str()};
     }
-    Result run(std::string_view text) {
+    Result run(std::string_view text) const {
         std::istringstream none;
         return run(text, none);
     }
