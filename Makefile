@@ -45,7 +45,7 @@ package: configure
 bench:
 	@./scripts/install-deps.sh hyperfine python3
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON $(LAUNCHER) $(CMAKE_FLAGS)
-	cmake --build build-bench -j$(JOBS) --target state_file_bench version_bench editor_bench window_bench history_bench check_bench diag_bench console_bench vesk-batch vesk vesk-stub-tool
+	cmake --build build-bench -j$(JOBS) --target state_file_bench version_bench editor_bench window_bench history_bench check_bench diag_bench changes_bench startup_bench console_bench vesk-batch vesk vesk-stub-tool
 	./bench/run-all.sh build-bench
 
 clean:

@@ -30,6 +30,8 @@ echo "== compile only what changed: the plan for a 5 MB map" >&2
 # The entities-only update against the full compile of the largest fixture
 # map, timed once by hand with the real tools (see the file).
 cp "$here/onlyents-recorded.json" "$out/onlyents.json"
+echo "== start-up to the first paint, against the bare window" >&2
+"$build/bin/startup_bench" 15 "$out/startup.json" >&2
 echo "== compile console, one 20 MB line" >&2
 "$build/bin/console_bench" line 5 "$out/longline.json" >&2
 echo "== batch runner" >&2

@@ -80,6 +80,16 @@ ROWS = [
      ("sh, same commands", ("runner", "sh", "time")), 1.1),
     ("vesk-batch, Windows programs, output on a pty", ("wine", "pty", "time"),
      ("same, output to a file", ("wine", "file", "time")), 1.1),
+    ("start-up to the first paint, saved state, CPU", ("startup", "saved", "cpu"),
+     ("the bare window: the same controls, nothing behind them", ("startup", "bare", "cpu")), 1.25),
+    ("start-up to the first paint, saved state, peak memory", ("startup", "saved", "peak_mb"),
+     ("the bare window", ("startup", "bare", "peak_mb")), 1.2),
+    ("start-up to the first paint, saved state, wall", ("startup", "saved", "time"),
+     ("the bare window", ("startup", "bare", "time")), None),
+    ("start-up to the first paint, first start, CPU", ("startup", "first", "cpu"),
+     ("the bare window", ("startup", "bare", "cpu")), 1.25),
+    ("start-up to the first paint, first start, peak memory", ("startup", "first", "peak_mb"),
+     ("the bare window", ("startup", "bare", "peak_mb")), 1.2),
     ("vesk compile, one map, stub tools 4 x 0.2 s of CPU", ("cli_one", "vesk compile", "time"),
      ("vesk-batch on the same batch", ("cli_one", "vesk-batch", "time")), 1.05),
     ("vesk compile --jobs 2, four maps", ("cli_jobs", "jobs 2", "time"),
@@ -108,12 +118,15 @@ def load(folder):
             for field, value in b.items():
                 if field.endswith("_mb"):
                     runs.setdefault((kind, name, field), []).append(value)
-    for kind in ("runner", "wine", "longline", "cli_one", "cli_jobs", "onlyents"):
+    for kind in ("runner", "wine", "longline", "cli_one", "cli_jobs", "onlyents", "startup"):
         path = os.path.join(folder, kind + ".json")
         if os.path.exists(path):
             with open(path) as f:
                 for r in json.load(f)["results"]:
                     runs[(kind, r["command"], "time")] = r["times"]
+                    for field in ("cpu", "peak_mb"):
+                        if field in r:
+                            runs[(kind, r["command"], field)] = r[field]
     return runs
 
 
@@ -165,7 +178,7 @@ def main():
             # A goal on the measure itself, not on a ratio.
             met = "<= %s " % fmt(goal, field) + ("met" if max(values) <= goal else "MISSED")
         elif goal is not None and ratio not in ("-",):
-            met = ("<= %.1fx " % goal if goal >= 0.1 else "<= %.2fx " % goal) + ("met" if median / base_median <= goal else "MISSED")
+            met = ("<= %gx " % goal) + ("met" if median / base_median <= goal else "MISSED")
         lines.append((label, baseline[0] if baseline else "-", ratio, met, fmt(min(values), field),
                       fmt(median, field), fmt(max(values), field), fmt(base_median, field),
                       str(len(values))))

@@ -26,7 +26,7 @@ void TformMain::createFilesPage(QWidget* page) {
     logoPanel->setGeometry(6, 380, 491, 27);
     add(logoPanel, "pnlLogo");
     auto* image = new QLabel(logoPanel);
-    image->setPixmap(pictures::logo(487, 23));
+    image->setPixmap(pictures::logo());
     image->setAlignment(Qt::AlignCenter);
     image->setGeometry(2, 2, 487, 23);
     add(image, "Image1");

@@ -57,29 +57,8 @@ QIcon programIcon() {
     return icon;
 }
 
-QPixmap logo(int width, int height) {
-    QPixmap pixmap(width, height);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, width, 0);
-    g.setColorAt(0, QColor(10, 30, 90));
-    g.setColorAt(0.6, QColor(40, 90, 200));
-    g.setColorAt(1, QColor(10, 30, 90));
-    p.fillRect(pixmap.rect(), g);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(height - 9);
-    font.setBold(true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 6);
-    p.setFont(font);
-    p.setPen(QColor(255, 200, 40));
-    p.drawText(pixmap.rect(), Qt::AlignCenter, "VESK");
-    QFont small("DejaVu Sans");
-    small.setPixelSize(9);
-    p.setFont(small);
-    p.setPen(QColor(220, 230, 255));
-    p.drawText(pixmap.rect().adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter,
-               "map compile front end");
-    return pixmap;
+QPixmap logo() {
+    return QPixmap(":/vesk/logo.png");
 }
 
 QIcon browse() {

@@ -5,14 +5,15 @@
 
 class QPainter;
 
-// The program's own pictures, drawn in code: the icon, the logo and the small
-// pictures of the caption-less buttons.
+// The program's own pictures: the icon and the small pictures of the
+// caption-less buttons, drawn in code, and the logo.
 namespace vesk::app::pictures {
 
 // Paints the program's icon into a size x size square with antialiasing on.
 void paintProgramIcon(QPainter& p, int size);
 QIcon programIcon();
-QPixmap logo(int width, int height);
+// The logo of the Files page, 487 x 23.
+QPixmap logo();
 QIcon browse();
 QIcon open();
 QIcon save();

@@ -127,6 +127,8 @@ TformMain::TformMain() : TformMain(Environment{}) {}
 
 TformMain::TformMain(Environment environment) {
     createWindow();
+    if (environment.controlsOnly)
+        return;
     createServices(environment);
     connectHandlers();
     // The spinner showing its first position runs the minutes' handler as the
@@ -148,6 +150,8 @@ TformMain::TformMain(Environment environment) {
 }
 
 TformMain::~TformMain() {
+    if (!session_)
+        return;  // only the controls were made
     try {
         handlers::FormDestroy(*session_);
     } catch (const std::exception& e) {

@@ -48,6 +48,10 @@ public:
         // they accept, with the window marking those they reject. Off, the
         // checks run only when asked for.
         bool checkTools = true;
+        // Only the controls, in their new-window state, with nothing behind
+        // them: no services, handlers, state file or probes. What start-up
+        // adds to the window is measured against this.
+        bool controlsOnly = false;
     };
 
     TformMain();
