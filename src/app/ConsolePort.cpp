@@ -73,6 +73,7 @@ void ConsolePort::bringToFront() {
 void ConsolePort::choosePlan(const std::string& mapFile, const std::string& batch,
                              const std::string& toolsFolder,
                              std::function<void(const handlers::PlanChoice&)> then) {
+    // The sequence asks only once the history can be reached.
     history::Recorder* recorder = history_.recorder();
     if (recorder == nullptr)
         return;
