@@ -17,7 +17,6 @@
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "settings/StoredSettings.h"
-#include "versions/TakeVersion.h"
 
 namespace vesk::app {
 
@@ -114,16 +113,6 @@ void CompileHistory::beforeRun(const std::string& batch, const std::string& mapF
                                const std::string& logPath, history::Plan plan,
                                const std::string& fullBatch,
                                const std::shared_ptr<const changes::MapSnapshot>& snapshot) {
-    // The version is taken first, so that the run names the copy of the map
-    // it compiled.
-    if (takeVersion_ != nullptr && takeVersion_->isChecked() &&
-        session_.form.checked(controls::btnVC)) {
-        try {
-            versions::btnVCUpdateClick(session_);
-        } catch (const std::exception& e) {
-            showErrorBox(console_, e.what());
-        }
-    }
     pending_ = history::beginRun(session_, platform::fs::readFile(batch).value_or(std::string{}),
                                  mapFile, QDateTime::currentMSecsSinceEpoch());
     pending_->plan = plan;
@@ -143,6 +132,10 @@ void CompileHistory::beforeRun(const std::string& batch, const std::string& mapF
     }
     logPath_ = logPath;
     running_ = false;
+}
+
+bool CompileHistory::takeVersion() const {
+    return takeVersion_ != nullptr && takeVersion_->isChecked();
 }
 
 std::optional<int> CompileHistory::pendingVersion() const {

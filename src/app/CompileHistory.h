@@ -42,8 +42,10 @@ public:
 
     // Puts the button and check box on the console and follows its runs.
     void attach(CompileConsole& console);
-    // Called when a batch is about to start in the console: takes a version
-    // of the map when asked to, then notes what the run is recorded with:
+    // "Take a version before compiling" is ticked on the console.
+    bool takeVersion() const;
+    // Called when a batch is about to start in the console, after the
+    // version was taken when asked for: notes what the run is recorded with:
     // the plan it runs, the batch COMPILE wrote (fullBatch, the path of
     // vesk.bat) and the map as the comparison read it. Without a snapshot,
     // the map is read on a thread of its own as the run starts.

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -13,17 +12,16 @@
 #include "app/CompileHistory.h"
 #include "app/CompileQueue.h"
 #include "app/ConsoleDiagnosis.h"
+#include "app/ConsolePort.h"
 #include "app/OnlyWhatChanged.h"
 #include "app/PreFlightDialog.h"
 #include "app/QtServices.h"
-#include "compile/CompileBatch.h"
 #include "compile/Launch.h"
 #include "core/Session.h"
 #include "diag/ProblemTable.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "settings/StateFile.h"
-#include "versions/VersionStore.h"
 
 namespace vesk::app {
 
@@ -35,7 +33,7 @@ constexpr const char* kSection = "vesk";
 
 ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* owner,
                          QWidget* compileButton)
-    : session_(session), runner_(std::move(runner)), owner_(owner) {
+    : session_(session), runner_(std::move(runner)), owner_(owner), sequence_(session, *this) {
     checkRunner_ = new CheckRunner(this);
     auto* checkNow = new QAction("Check...", this);
     checkNow->setObjectName("checkAction");
@@ -50,11 +48,10 @@ ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* ow
     compileButton->addAction(several);
     connect(several, &QAction::triggered, this, [this] { showQueue(); });
     history_ = std::make_unique<CompileHistory>(session_, [this, compileButton] {
-        // "Compile again" runs the full plan.
-        fullOnce_ = true;
-        if (auto* button = qobject_cast<QAbstractButton*>(compileButton))
-            button->click();
-        fullOnce_ = false;
+        sequence_.compileInFull([compileButton] {
+            if (auto* button = qobject_cast<QAbstractButton*>(compileButton))
+                button->click();
+        });
     });
     changed_ = new OnlyWhatChanged(
         [this] { return session_.programDir.empty() ? std::string{} : stateFile(); }, this);
@@ -99,22 +96,41 @@ std::optional<checks::CheckResult> ConsoleRuns::check(QWidget* over) {
     return checkRunner_->run(checks::checkSettings(session_), sources_, over);
 }
 
-bool ConsoleRuns::preFlight() {
-    if (!checkBeforeCompile())
-        return true;
-    const std::optional<checks::CheckResult> result = check(owner_);
-    if (!result)
-        return false;
-    if (result->problems.empty())
-        return true;
+bool ConsoleRuns::runsInTerminal() {
+    const bool terminal = terminalMode();
+    terminal_->setChecked(terminal);
+    return terminal;
+}
+
+bool ConsoleRuns::checksBeforeCompiling() {
+    return checkBeforeCompile();
+}
+
+void ConsoleRuns::stopCheckingBeforeCompiling() {
+    setCheckBeforeCompile(false);
+}
+
+handlers::CheckFound ConsoleRuns::runChecks() {
+    found_ = check(owner_);
+    if (!found_)
+        return handlers::CheckFound::Cancelled;
+    return found_->problems.empty() ? handlers::CheckFound::Nothing
+                                    : handlers::CheckFound::Problems;
+}
+
+handlers::ProblemsAnswer ConsoleRuns::askAboutProblems() {
+    handlers::ProblemsAnswer answer;
+    if (!found_)
+        return answer;
+    const checks::CheckResult result = std::move(*found_);
+    found_.reset();
     PreFlightDialog dialog(
-        checks::dialogLines(*result), [this, &result] { showReport(*result, true); }, owner_);
-    const bool compile = dialog.exec() == QDialog::Accepted;
-    if (dialog.dontCheck())
-        setCheckBeforeCompile(false);
+        checks::dialogLines(result), [this, &result] { showReport(result, true); }, owner_);
+    answer.compile = dialog.exec() == QDialog::Accepted;
+    answer.dontCheckAgain = dialog.dontCheck();
     if (report_ != nullptr && report_->isModal())
         report_->hide();
-    return compile;
+    return answer;
 }
 
 void ConsoleRuns::showReport(const checks::CheckResult& result, bool overDialog) {
@@ -206,6 +222,7 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
     });
     history_->attach(*console);
     changed_->attach(*console);
+    new ConsolePort(*console, runner_, *history_, *changed_);
     const std::string executable = platform::fs::executablePath();
     new ConsoleDiagnosis(
         *console, session_.programDir.empty() ? "" : stateFile(),
@@ -218,94 +235,44 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
     return console;
 }
 
-std::string ConsoleRuns::whyFullOnly() const {
-    if (!session_.form.checked(controls::btnGenBAT))
-        return "the batch is written by hand (\"Generate BAT File\" is off)";
-    if (session_.form.checked(controls::btnOnlyents))
-        return "CSG's -onlyents is on in the options";
-    if (!session_.form.checked(controls::btnQCSG))
-        return "CSG is not in the batch";
-    return {};
+handlers::RunConsole& ConsoleRuns::portOf(CompileConsole& console) {
+    return *console.findChild<ConsolePort*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void ConsoleRuns::startIn(CompileConsole& console, const std::string& batch,
-                          const std::string& folder, const std::string& mapFile) {
-    if (console.running()) {
-        showErrorBox(&console, "A compile is still running. Stop it first.");
-    } else if (!changed_->wanted() || fullOnce_ || queued_ != nullptr) {
-        launch(console, batch, folder, mapFile, history::Plan::Full, nullptr, {});
-    } else if (const std::string why = whyFullOnly(); !why.empty()) {
-        launch(console, batch, folder, mapFile, history::Plan::Full, nullptr,
-               "Full compile: " + why + ".");
-    } else if (history::Recorder* recorder = history_->recorder()) {
-        // The other plans' batches follow the window as COMPILE found it.
-        try {
-            onlyentsBatch_ = compile::onlyentsBatch(session_);
-            copyBatch_ = compile::copyBatch(session_);
-        } catch (const std::exception& e) {
-            showErrorBox(&console, e.what());
-            return;
-        }
-        const std::string bytes = platform::fs::readFile(batch).value_or(std::string{});
-        changed_->plan(*recorder, console, mapFile, bytes, session_.form.text(controls::edTools),
-                       [this, where = QPointer<CompileConsole>(&console), batch, folder,
-                        mapFile](const OnlyWhatChanged::Choice& c) {
-                           if (where)
-                               launch(*where, batch, folder, mapFile, c.plan, c.snapshot, c.note);
-                       });
-    } else {
-        launch(console, batch, folder, mapFile, history::Plan::Full, nullptr,
-               "Full compile: the history needs the program's folder, and there is none.");
-    }
-    console.show();
-    console.raise();
-    console.activateWindow();
+handlers::RunConsole& ConsoleRuns::mainConsole() {
+    if (!console_)
+        console_ = makeConsole();
+    return portOf(*console_);
 }
 
-void ConsoleRuns::launch(CompileConsole& console, const std::string& fullBatch,
-                         const std::string& folder, const std::string& mapFile, history::Plan plan,
-                         const std::shared_ptr<const changes::MapSnapshot>& snapshot,
-                         const std::string& note) {
-    if (console.running()) {
-        showErrorBox(&console, "A compile is still running. Stop it first.");
-        return;
-    }
-    std::string started = fullBatch;
-    if (plan != history::Plan::Full) {
-        // A batch of its own beside vesk.bat, which stays as COMPILE wrote it.
-        const std::string own =
-            plan == history::Plan::EntitiesOnly ? "vesk-onlyents.bat" : "vesk-copy.bat";
-        started = fullBatch.substr(0, fullBatch.find_last_of('/') + 1) + own;
-        const std::string& text = plan == history::Plan::EntitiesOnly ? onlyentsBatch_ : copyBatch_;
-        if (!platform::fs::writeFileAtomic(started, text)) {
-            showErrorBox(&console, "Cannot create file " + started);
-            return;
-        }
-    }
-    const std::string name = mapFile.substr(mapFile.find_last_of("/\\") + 1);
-    std::string log = folder;
-    if (!log.empty() && log.back() != '/')
-        log += '/';
-    log += "vesk.log";
-    history_->beforeRun(started, mapFile, log, plan, fullBatch, snapshot);
-    // The copy of the map the run compiles, which the leak is drawn on.
-    std::string copy;
-    if (const auto version = history_->pendingVersion())
-        copy = versions::VersionStore::ofMapFile(session_, mapFile).mapFile(*version);
-    if (auto* diagnosis = console.findChild<ConsoleDiagnosis*>())
-        diagnosis->setMapAsCompiled(mapFile, copy);
-    console.setHalfLifeFolder(compile::halfLifeFolder(session_));
-    if (console.start(runner_, started, folder, log, name) && !note.empty()) {
-        console.addNote(note);
-        // The summary at the end takes the place of the notes: it is said again.
-        connect(
-            &console, &CompileConsole::finished, this,
-            [console = QPointer<CompileConsole>(&console), note] {
-                if (console)
-                    console->addNote(note);
-            },
-            Qt::SingleShotConnection);
-    }
+bool ConsoleRuns::onlyWhatChangedTicked() {
+    return changed_->wanted();
+}
+
+bool ConsoleRuns::historyReachable() {
+    return history_->recorder() != nullptr;
+}
+
+bool ConsoleRuns::takeVersionBeforeCompiling() {
+    return history_->takeVersion();
+}
+
+void ConsoleRuns::beginRecord(const handlers::RecordStart& record) {
+    history::Plan plan = history::Plan::Full;
+    if (record.plan == handlers::RunPlan::EntitiesOnly)
+        plan = history::Plan::EntitiesOnly;
+    else if (record.plan == handlers::RunPlan::CopyOnly)
+        plan = history::Plan::CopyOnly;
+    history_->beforeRun(record.batch, record.mapFile, record.logPath, plan, record.fullBatch,
+                        std::static_pointer_cast<const changes::MapSnapshot>(record.reading));
+}
+
+std::optional<int> ConsoleRuns::recordedVersion() {
+    return history_->pendingVersion();
+}
+
+void ConsoleRuns::showError(const std::string& text) {
+    showErrorBox(queue_, text);
 }
 
 void ConsoleRuns::showQueue() {
@@ -313,7 +280,7 @@ void ConsoleRuns::showQueue() {
         CompileQueue::Hooks hooks;
         hooks.makeConsole = [this] { return makeConsole(); };
         hooks.compile = [this](const std::string& map, CompileConsole& console) {
-            return compileQueued(map, console);
+            return sequence_.compileQueued(map, portOf(console));
         };
         hooks.pickMaps = [this] {
             std::vector<std::string> maps;
@@ -329,41 +296,9 @@ void ConsoleRuns::showQueue() {
     queue_->activateWindow();
 }
 
-bool ConsoleRuns::compileQueued(const std::string& map, CompileConsole& console) {
-    // COMPILE on the map, with the window's options; the map field is put
-    // back afterwards, and the run goes to the queue's console without the
-    // questions a click asks (the check, the terminal).
-    const std::string previous = session_.form.text(controls::edMAP);
-    queued_ = &console;
-    session_.form.setText(controls::edMAP, map);
-    bool started = true;
-    try {
-        compile::btnCompileClick(session_);
-    } catch (const std::exception& e) {
-        showErrorBox(queue_, e.what());
-        started = false;
-    }
-    queued_ = nullptr;
-    session_.form.setText(controls::edMAP, previous);
-    return started && console.running();
-}
-
 bool ConsoleRuns::run(const std::string& batch, const std::string& folder,
                       const std::string& mapFile) {
-    if (queued_ != nullptr) {
-        startIn(*queued_, batch, folder, mapFile);
-        return true;
-    }
-    const bool terminal = terminalMode();
-    terminal_->setChecked(terminal);
-    if (!preFlight())
-        return true;
-    if (terminal)
-        return false;
-    if (!console_)
-        console_ = makeConsole();
-    startIn(*console_, batch, folder, mapFile);
-    return true;
+    return sequence_.run(batch, folder, mapFile);
 }
 
 }  // namespace vesk::app

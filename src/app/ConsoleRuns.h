@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "changes/PlanDecision.h"
 #include "checks/PreFlight.h"
+#include "handlers/CompileSequence.h"
+#include "handlers/CompileSteps.h"
 
 class QAction;
 class QWidget;
@@ -26,11 +27,12 @@ class CompileQueue;
 class OnlyWhatChanged;
 
 // Where COMPILE runs its batch: in the compile console, or in a terminal
-// window when the user chooses it. The choice and the console's check boxes are kept in the
-// state file, in a section of their own ("vesk"). Before a batch runs, the
-// checks look at what it will need; problems are shown, and the user
-// decides whether it runs. The batch itself is never changed.
-class ConsoleRuns : public QObject {
+// window when the user chooses it. The choice and the console's check boxes
+// are kept in the state file, in a section of their own ("vesk"). The order
+// of a compile is handlers::CompileSequence's; this is the window's part of
+// each step: the check and its dialogs, the consoles, the queue and the
+// history.
+class ConsoleRuns : public QObject, private handlers::CompileSteps {
     Q_OBJECT
 
 public:
@@ -70,8 +72,19 @@ public:
 
 private:
     std::string stateFile() const;
-    // The check before a run; false: the user cancelled.
-    bool preFlight();
+    // The steps of a compile, for the sequence.
+    bool runsInTerminal() override;
+    bool checksBeforeCompiling() override;
+    void stopCheckingBeforeCompiling() override;
+    handlers::CheckFound runChecks() override;
+    handlers::ProblemsAnswer askAboutProblems() override;
+    handlers::RunConsole& mainConsole() override;
+    bool onlyWhatChangedTicked() override;
+    bool historyReachable() override;
+    bool takeVersionBeforeCompiling() override;
+    void beginRecord(const handlers::RecordStart& record) override;
+    std::optional<int> recordedVersion() override;
+    void showError(const std::string& text) override;
     // Runs the checks off the window's thread; none when cancelled.
     std::optional<checks::CheckResult> check(QWidget* over);
     void showReport(const checks::CheckResult& result, bool overDialog);
@@ -80,20 +93,8 @@ private:
     bool confirmStop(const std::string& question);
     // A console with the program's hooks, check boxes and buttons.
     std::unique_ptr<CompileConsole> makeConsole();
-    // Starts the batch in console, noting the run for the history; with
-    // "Compile only what changed" on, after the comparison and the choice.
-    void startIn(CompileConsole& console, const std::string& batch, const std::string& folder,
-                 const std::string& mapFile);
-    // Starts the plan taken: the batch COMPILE wrote, or a batch of its own
-    // beside it (vesk-onlyents.bat, vesk-copy.bat).
-    void launch(CompileConsole& console, const std::string& fullBatch, const std::string& folder,
-                const std::string& mapFile, history::Plan plan,
-                const std::shared_ptr<const changes::MapSnapshot>& snapshot,
-                const std::string& note);
-    // Why the comparison stands aside for this compile; empty when it runs.
-    std::string whyFullOnly() const;
-    // The queue's COMPILE of one map, run in its console.
-    bool compileQueued(const std::string& map, CompileConsole& console);
+    // The sequence's view of a console makeConsole made.
+    static handlers::RunConsole& portOf(CompileConsole& console);
 
     core::Session& session_;
     std::string runner_;
@@ -102,15 +103,13 @@ private:
     std::unique_ptr<CompileHistory> history_;
     std::unique_ptr<CompileConsole> console_;
     checks::CheckSources sources_;
+    // What the check before the run found, for the dialog that shows it.
+    std::optional<checks::CheckResult> found_;
     CheckReportWindow* report_ = nullptr;
     CompileQueue* queue_ = nullptr;
-    CompileConsole* queued_ = nullptr;  // where the batch being written goes
     CheckRunner* checkRunner_;
     OnlyWhatChanged* changed_;
-    // The batches of the other plans, built with vesk.bat from the window.
-    std::string onlyentsBatch_;
-    std::string copyBatch_;
-    bool fullOnce_ = false;  // "Compile again": the full plan, whatever the box says
+    handlers::CompileSequence sequence_;
 };
 
 }  // namespace vesk::app
