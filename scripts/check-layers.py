@@ -51,6 +51,9 @@ def built(build):
         a, b = names[source], names[target]
         if not a.startswith("vesk_") or not b.startswith("vesk_") or b == "vesk_warnings":
             continue
+        # A library's compiled-in pictures (qt_add_resources) are part of it.
+        if re.fullmatch(r"vesk_\w+_resources_\d+", b):
+            continue
         public, private = links.setdefault(a, (set(), set()))
         (private if style == "dotted" else public).add(b)
     return links
