@@ -6,7 +6,7 @@
 #include <string>
 
 #include "changes/PlanDecision.h"
-#include "checks/MapReader.h"
+#include "checks/MapScan.h"
 
 namespace {
 

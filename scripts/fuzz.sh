@@ -13,7 +13,7 @@ fi
 CXX=clang++ cmake -S . -B build-fuzz "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVESK_BUILD_FUZZ=ON -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target ini_reader_fuzz wad_list_fuzz rtf_reader_fuzz batch_text_fuzz \
-    map_reader_fuzz wad_reader_fuzz \
+    map_scanner_fuzz wad_reader_fuzz \
     console_events_fuzz bsp_reader_fuzz
 run() {
     local target=$1 seeds=$2
@@ -27,7 +27,7 @@ run ini_reader_fuzz ini
 run wad_list_fuzz wad
 run rtf_reader_fuzz rtf
 run batch_text_fuzz batch
-run map_reader_fuzz map
+run map_scanner_fuzz map
 run wad_reader_fuzz wad3
 run console_events_fuzz events
 run bsp_reader_fuzz bsp

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "checks/MapReader.h"
+#include "checks/MapListener.h"
+#include "checks/MapScan.h"
+#include "checks/MapScanner.h"
 
 namespace vesk::changes {
 

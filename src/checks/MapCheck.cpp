@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "checks/MapScan.h"
 #include "checks/ToolTextures.h"
 #include "checks/WadReader.h"
 #include "platform/FileSystem.h"

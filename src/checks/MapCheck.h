@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/MapReader.h"
+#include "checks/MapScanner.h"
 #include "checks/ToolWads.h"
 #include "checks/WadConfig.h"
 #include "checks/WadResolve.h"

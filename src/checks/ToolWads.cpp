@@ -45,6 +45,19 @@ const std::string* driveFolder(char letter, const ToolPlaces& places) {
 
 }  // namespace
 
+std::vector<std::string> splitWadKey(std::string_view value) {
+    std::vector<std::string> entries;
+    while (true) {
+        const auto cut = value.find(';');
+        std::string entry(value.substr(0, cut));
+        if (!entry.empty())
+            entries.push_back(std::move(entry));
+        if (cut == std::string_view::npos)
+            return entries;
+        value.remove_prefix(cut + 1);
+    }
+}
+
 std::string ruleText(WadRule rule, char drive) {
     switch (rule) {
         case WadRule::AsWritten:

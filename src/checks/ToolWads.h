@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/WindowsPrograms.h"
 
@@ -21,6 +22,10 @@
 // Windows build runs under wine: its paths go through the prefix's drives,
 // and wine finds files in any letter case.
 namespace vesk::checks {
+
+// The entries of a "wad" key as hlcsg reads them: cut at ';', empty entries
+// dropped, blanks kept (the tools open " x.wad" with its blank).
+std::vector<std::string> splitWadKey(std::string_view value);
 
 enum class WadRule { AsWritten, WithoutDrive, WadRoot, WadRootSmallLetters, OnDrive };
 

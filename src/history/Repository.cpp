@@ -2,13 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 #include <utility>
 
 #include "platform/Error.h"
@@ -20,231 +16,6 @@ namespace {
 
 constexpr const char* kDatabaseName = "vesk-history.db";
 constexpr const char* kLogFolderName = "history";
-// How long an open that found the file locked waits before it tries again.
-constexpr int kOpenRetryMs = 20;
-
-// The error a failed call gives, with SQLite's word for it.
-bool busy(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-[[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    const std::string text =
-        "Compile history: " + what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-    if (db != nullptr && busy(sqlite3_errcode(db)))
-        throw Locked(text + " (another program holds it)");
-    throw platform::Error(text);
-}
-
-bool damaged(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-// An error that says the file is no sound database.
-struct Damaged {
-    std::string reason;
-};
-
-// One prepared statement, finalized when it goes out of scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-        if (rc != SQLITE_OK)
-            check(rc, "preparing a query");
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int index, std::int64_t value) {
-        sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    Statement& bind(int index, const std::string& value) {
-        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT);
-        return *this;
-    }
-    template <class T>
-    Statement& bind(int index, const std::optional<T>& value) {
-        if (value)
-            return bind(index, static_cast<std::int64_t>(*value));
-        sqlite3_bind_null(stmt_, index);
-        return *this;
-    }
-    // True while there is a row to read.
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            check(rc, "reading or writing");
-        return false;
-    }
-    void run() {
-        step();
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-    std::optional<std::int64_t> maybe(int column) const {
-        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL)
-            return std::nullopt;
-        return integer(column);
-    }
-    std::string text(int column) const {
-        const auto* data = sqlite3_column_text(stmt_, column);
-        const int size = sqlite3_column_bytes(stmt_, column);
-        return data != nullptr
-                   ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size))
-                   : std::string{};
-    }
-
-private:
-    void check(int rc, const char* what) const {
-        if (damaged(rc))
-            throw Damaged{sqlite3_errmsg(db_)};
-        fail(db_, what);
-    }
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    const std::string text = message != nullptr ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    if (rc == SQLITE_OK)
-        return;
-    if (damaged(rc))
-        throw Damaged{text};
-    if (busy(rc))
-        throw Locked("Compile history: " + text + " (another program holds it)");
-    throw platform::Error("Compile history: " + text);
-}
-
-// A transaction that is rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
-    ~Transaction() {
-        if (open_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit() {
-        exec(db_, "COMMIT");
-        open_ = false;
-    }
-
-private:
-    sqlite3* db_;
-    bool open_ = true;
-};
-
-int schemaVersion(sqlite3* db) {
-    Statement query(db, "PRAGMA user_version");
-    return query.step() ? static_cast<int>(query.integer(0)) : 0;
-}
-
-// Each run's problems, one row per kind and step, and its figures against
-// the engine's limits after its BSP step. The runs recorded before have
-// diagnosed NULL: their problems are unknown, not none.
-constexpr const char* kDiagnosisSchema =
-    "ALTER TABLE runs ADD COLUMN diagnosed INTEGER;"
-    "CREATE TABLE problems("
-    " run INTEGER NOT NULL,"
-    " idx INTEGER NOT NULL,"
-    " kind TEXT NOT NULL,"
-    " error INTEGER NOT NULL,"
-    " step INTEGER NOT NULL,"
-    " count INTEGER NOT NULL,"
-    " first_line TEXT NOT NULL,"
-    " line_number INTEGER NOT NULL,"
-    " PRIMARY KEY(run, idx));"
-    "CREATE TABLE limits("
-    " run INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " used INTEGER NOT NULL,"
-    " max INTEGER NOT NULL,"
-    " PRIMARY KEY(run, name));";
-
-// 4 to 5: which plan a run took (a full compile, the entities only, or a
-// copy of the .bsp), and what a later compile of the same map is compared
-// with: the batch COMPILE wrote, the files the tools read, and a packed copy
-// of the map in the log folder with its hash. Older runs are full compiles
-// without a copy.
-constexpr const char* kAddPlansAndMapCopies =
-    "ALTER TABLE runs ADD COLUMN plan TEXT NOT NULL DEFAULT 'full';"
-    "ALTER TABLE runs ADD COLUMN full_batch TEXT;"
-    "ALTER TABLE runs ADD COLUMN inputs TEXT;"
-    "ALTER TABLE runs ADD COLUMN map_hash TEXT;"
-    "ALTER TABLE runs ADD COLUMN map_name TEXT;"
-    "ALTER TABLE runs ADD COLUMN map_size INTEGER;"
-    "ALTER TABLE runs ADD COLUMN map_packed INTEGER NOT NULL DEFAULT 0;";
-
-// Each step brings a file from version i to version i + 1.
-constexpr const char* kMigrations[] = {
-    // 0 to 1: the runs, their steps and their options.
-    "CREATE TABLE runs("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " started INTEGER NOT NULL,"
-    " map TEXT NOT NULL,"
-    " batch TEXT NOT NULL,"
-    " outcome TEXT NOT NULL,"
-    " failed_step INTEGER NOT NULL,"
-    " total_ms INTEGER NOT NULL,"
-    " log_bytes INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE steps("
-    " run INTEGER NOT NULL,"
-    " idx INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " line TEXT NOT NULL,"
-    " state TEXT NOT NULL,"
-    " exit_status TEXT NOT NULL,"
-    " start_ms INTEGER NOT NULL,"
-    " duration_ms INTEGER NOT NULL,"
-    " tool INTEGER NOT NULL,"
-    " PRIMARY KEY(run, idx));"
-    "CREATE TABLE options("
-    " run INTEGER NOT NULL,"
-    " row INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " value TEXT NOT NULL,"
-    " PRIMARY KEY(run, row));",
-    // 1 to 2: the map's version, the .bsp produced, each tool's time kept
-    // with the run (so that the list reads no steps), and the runs of one map
-    // found without reading them all.
-    "ALTER TABLE runs ADD COLUMN version INTEGER;"
-    "ALTER TABLE runs ADD COLUMN bsp_size INTEGER;"
-    "ALTER TABLE runs ADD COLUMN bsp_stamp INTEGER;"
-    "ALTER TABLE runs ADD COLUMN csg_ms INTEGER;"
-    "ALTER TABLE runs ADD COLUMN bsp_ms INTEGER;"
-    "ALTER TABLE runs ADD COLUMN vis_ms INTEGER;"
-    "ALTER TABLE runs ADD COLUMN rad_ms INTEGER;"
-    "UPDATE runs SET"
-    " csg_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 0"
-    "  AND start_ms >= 0),"
-    " bsp_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 1"
-    "  AND start_ms >= 0),"
-    " vis_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 2"
-    "  AND start_ms >= 0),"
-    " rad_ms = (SELECT sum(duration_ms) FROM steps WHERE run = runs.id AND tool = 3"
-    "  AND start_ms >= 0);"
-    "CREATE INDEX runs_by_map ON runs(map, started);"
-    "CREATE INDEX runs_by_start ON runs(started);",
-    // 2 to 3: each log's own file name, so that no two histories share a
-    // log file, and its length as written; older runs keep "<id>.log.gz".
-    "ALTER TABLE runs ADD COLUMN log_name TEXT; ALTER TABLE runs ADD COLUMN log_size INTEGER;",
-    kDiagnosisSchema,
-    kAddPlansAndMapCopies,
-};
-static_assert(std::size(kMigrations) == kSchemaVersion);
 
 // "20261216-071502": the moment a damaged file was put aside.
 std::string stampNow() {
@@ -280,70 +51,15 @@ Repository::Repository(const std::string& folder, Limits limits, int waitMs)
       limits_(limits),
       waitMs_(waitMs) {
     startWait();
-    try {
-        openOrReplace();
-    } catch (...) {
-        // No destructor runs for a constructor that throws.
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw;
-    }
-}
-
-Repository::~Repository() {
-    sqlite3_close_v2(db_);
-}
-
-// SQLite's wait for a lock: short sleeps, growing, until the use's wait is
-// over.
-int Repository::whileBusy(void* self, int count) {
-    const auto* repository = static_cast<const Repository*>(self);
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= repository->deadline_)
-        return 0;
-    const std::chrono::steady_clock::duration step =
-        std::chrono::milliseconds(count < 4 ? 1 << count : kOpenRetryMs);
-    std::this_thread::sleep_for(std::min(step, repository->deadline_ - now));
-    return 1;
+    openOrReplace();
 }
 
 void Repository::openOrReplace() {
-    const auto openOnce = [this] {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        const int rc = sqlite3_open_v2(dbPath_.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK)
-            fail(db_, "cannot open " + dbPath_);
-        sqlite3_busy_handler(db_, &Repository::whileBusy, this);
-        // A file that is no database shows itself at its first read.
-        exec(db_, "PRAGMA journal_mode=WAL");
-        exec(db_, "PRAGMA synchronous=NORMAL");
-        { Statement(db_, "SELECT count(*) FROM sqlite_master").step(); }
-        migrate();
-    };
-    // Two programs opening a new file at once can find it locked while the
-    // other switches its journal, a case SQLite's busy handler is not asked
-    // about: such an open is tried again, within the same wait.
-    const auto open = [this, &openOnce] {
-        for (;;) {
-            try {
-                openOnce();
-                return;
-            } catch (const Locked&) {
-                const auto left = deadline_ - std::chrono::steady_clock::now();
-                if (left <= std::chrono::steady_clock::duration::zero())
-                    throw;
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                    left, std::chrono::milliseconds(kOpenRetryMs)));
-            }
-        }
-    };
+    const auto open = [this] { db_.open(dbPath_, [this] { migrate(db_.get(), dbPath_); }); };
     try {
         open();
     } catch (const Damaged& damage) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        db_.close();
         std::string aside = dbPath_ + ".damaged-" + stampNow();
         for (int n = 2; platform::fs::fileExists(aside); ++n)
             aside = dbPath_ + ".damaged-" + stampNow() + "-" + std::to_string(n);
@@ -363,27 +79,9 @@ void Repository::openOrReplace() {
         try {
             open();
         } catch (const Damaged& again) {
-            fail(db_, "cannot start a new history: " + again.reason);
+            fail(db_.get(), "cannot start a new history: " + again.reason);
         }
     }
-}
-
-void Repository::migrate() {
-    if (schemaVersion(db_) == kSchemaVersion)
-        return;
-    // Another program may be migrating the same file: the version is read
-    // again under the write lock.
-    Transaction transaction(db_);
-    int version = schemaVersion(db_);
-    if (version > kSchemaVersion) {
-        throw platform::Error("Compile history: " + dbPath_ +
-                              " was written by a newer version of the program (schema " +
-                              std::to_string(version) + ")");
-    }
-    for (; version < kSchemaVersion; ++version)
-        exec(db_, kMigrations[version]);
-    exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
-    transaction.commit();
 }
 
 std::string Repository::logFile(std::int64_t id, const std::string& name) const {
@@ -411,8 +109,8 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log,
     std::int64_t id = 0;
     std::vector<std::string> dropped;  // the logs of the runs no longer kept
     try {
-        Transaction transaction(db_);
-        Statement insert(db_,
+        Transaction transaction(db_.get());
+        Statement insert(db_.get(),
                          "INSERT INTO runs(started, map, batch, outcome, failed_step, total_ms,"
                          " log_bytes, version, bsp_size, bsp_stamp, csg_ms, bsp_ms, vis_ms, rad_ms,"
                          " log_name, log_size, plan, full_batch, inputs, map_hash, map_name,"
@@ -445,9 +143,9 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log,
                 .bind(23, std::int64_t{0});
         }
         insert.run();
-        id = sqlite3_last_insert_rowid(db_);
+        id = sqlite3_last_insert_rowid(db_.get());
 
-        Statement step(db_,
+        Statement step(db_.get(),
                        "INSERT INTO steps(run, idx, name, line, state, exit_status, start_ms,"
                        " duration_ms, tool) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
         for (size_t i = 0; i < run.steps.size(); ++i) {
@@ -463,47 +161,15 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log,
                 .bind(9, std::int64_t{s.tool});
             step.run();
         }
-        Statement option(db_, "INSERT INTO options(run, row, name, value) VALUES(?1, ?2, ?3, ?4)");
+        Statement option(db_.get(),
+                         "INSERT INTO options(run, row, name, value) VALUES(?1, ?2, ?3, ?4)");
         for (const Option& o : run.options) {
             option.bind(1, id).bind(2, std::int64_t{o.row}).bind(3, o.name).bind(4, o.value);
             option.run();
         }
         addDiagnosis(id, run);
 
-        // What the limits no longer keep: beyond the newest runs, and the
-        // oldest logs beyond the size. The new run always stays.
-        // The new run counts first, wherever its start puts it.
-        // A run's map copy counts with its log.
-        Statement newest(db_,
-                         "SELECT id, log_bytes + map_packed, coalesce(log_name, ''),"
-                         " coalesce(map_name, '') FROM runs ORDER BY started DESC, id DESC");
-        std::size_t kept = 1;
-        std::int64_t bytes = log.packedBytes + (map ? map->packedBytes : 0);
-        std::vector<std::int64_t> gone;
-        while (newest.step()) {
-            const std::int64_t other = newest.integer(0);
-            if (other == id)
-                continue;
-            bytes += newest.integer(1);
-            if (kept >= limits_.maxRuns || bytes > limits_.maxLogBytes) {
-                gone.push_back(other);
-                dropped.push_back(logFile(other, newest.text(2)));
-                if (!newest.text(3).empty())
-                    dropped.push_back(logFolder_ + newest.text(3));
-                continue;
-            }
-            ++kept;
-        }
-        for (const char* sql :
-             {"DELETE FROM steps WHERE run = ?1", "DELETE FROM options WHERE run = ?1",
-              "DELETE FROM problems WHERE run = ?1", "DELETE FROM limits WHERE run = ?1",
-              "DELETE FROM runs WHERE id = ?1"}) {
-            Statement drop(db_, sql);
-            for (const std::int64_t old : gone) {
-                drop.bind(1, old);
-                drop.run();
-            }
-        }
+        dropBeyondLimits(id, dropped);
         transaction.commit();
     } catch (const Damaged& damage) {
         throw platform::Error("Compile history: " + dbPath_ + " is damaged (" + damage.reason +
@@ -512,6 +178,42 @@ std::int64_t Repository::add(const Run& run, const StoredLog& log,
     for (const std::string& old : dropped)
         platform::fs::deleteFile(old);
     return id;
+}
+
+// Within add's transaction: drops the runs the limits no longer keep, and
+// adds their logs and map copies to files.
+void Repository::dropBeyondLimits(std::int64_t id, std::vector<std::string>& files) {
+    std::vector<RunBytes> runs;
+    {
+        // A run's map copy counts with its log.
+        Statement newest(db_.get(),
+                         "SELECT id, log_bytes + map_packed FROM runs"
+                         " ORDER BY started DESC, id DESC");
+        while (newest.step())
+            runs.push_back({newest.integer(0), newest.integer(1)});
+    }
+    const std::vector<std::int64_t> gone = runsToDrop(id, runs, limits_);
+    Statement names(
+        db_.get(), "SELECT coalesce(log_name, ''), coalesce(map_name, '') FROM runs WHERE id = ?1");
+    for (const std::int64_t old : gone) {
+        names.bind(1, old);
+        if (names.step()) {
+            files.push_back(logFile(old, names.text(0)));
+            if (!names.text(1).empty())
+                files.push_back(logFolder_ + names.text(1));
+        }
+        names.reset();
+    }
+    for (const char* sql :
+         {"DELETE FROM steps WHERE run = ?1", "DELETE FROM options WHERE run = ?1",
+          "DELETE FROM problems WHERE run = ?1", "DELETE FROM limits WHERE run = ?1",
+          "DELETE FROM runs WHERE id = ?1"}) {
+        Statement drop(db_.get(), sql);
+        for (const std::int64_t old : gone) {
+            drop.bind(1, old);
+            drop.run();
+        }
+    }
 }
 
 std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
@@ -523,7 +225,7 @@ std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
     if (map)
         sql += " WHERE map = ?2";
     sql += " ORDER BY started DESC, id DESC LIMIT ?1";
-    Statement query(db_, sql.c_str());
+    Statement query(db_.get(), sql.c_str());
     query.bind(1, limit > static_cast<std::size_t>(INT64_MAX) ? std::int64_t{-1}
                                                               : static_cast<std::int64_t>(limit));
     if (map)
@@ -549,7 +251,7 @@ std::vector<RunSummary> Repository::list(const std::optional<std::string>& map,
 
 std::optional<Run> Repository::get(std::int64_t id) const {
     startWait();
-    Statement query(db_,
+    Statement query(db_.get(),
                     "SELECT started, map, version, batch, outcome, failed_step, total_ms,"
                     " bsp_size, bsp_stamp, plan, coalesce(full_batch, ''), coalesce(inputs, ''),"
                     " coalesce(map_hash, ''), map_name IS NOT NULL FROM runs WHERE id = ?1");
@@ -574,7 +276,7 @@ std::optional<Run> Repository::get(std::int64_t id) const {
     run.mapHash = query.text(12);
     run.keepsMap = query.integer(13) != 0;
 
-    Statement steps(db_,
+    Statement steps(db_.get(),
                     "SELECT name, line, state, exit_status, start_ms, duration_ms, tool"
                     " FROM steps WHERE run = ?1 ORDER BY idx");
     steps.bind(1, id);
@@ -583,7 +285,8 @@ std::optional<Run> Repository::get(std::int64_t id) const {
                              steps.integer(4), steps.integer(5),
                              static_cast<int>(steps.integer(6))});
     }
-    Statement options(db_, "SELECT row, name, value FROM options WHERE run = ?1 ORDER BY row");
+    Statement options(db_.get(),
+                      "SELECT row, name, value FROM options WHERE run = ?1 ORDER BY row");
     options.bind(1, id);
     while (options.step())
         run.options.push_back(
@@ -595,11 +298,11 @@ std::optional<Run> Repository::get(std::int64_t id) const {
 // Within add's transaction.
 void Repository::addDiagnosis(std::int64_t id, const Run& run) {
     if (run.diagnosed) {
-        Statement mark(db_, "UPDATE runs SET diagnosed = 1 WHERE id = ?1");
+        Statement mark(db_.get(), "UPDATE runs SET diagnosed = 1 WHERE id = ?1");
         mark.bind(1, id);
         mark.run();
     }
-    Statement problem(db_,
+    Statement problem(db_.get(),
                       "INSERT INTO problems(run, idx, kind, error, step, count, first_line,"
                       " line_number) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (std::size_t i = 0; i < run.problems.size(); ++i) {
@@ -615,7 +318,7 @@ void Repository::addDiagnosis(std::int64_t id, const Run& run) {
         problem.run();
     }
     // A name given twice keeps its first figures.
-    Statement limit(db_,
+    Statement limit(db_.get(),
                     "INSERT OR IGNORE INTO limits(run, name, used, max) VALUES(?1, ?2, ?3, ?4)");
     for (const LimitUse& l : run.limits) {
         limit.bind(1, id).bind(2, l.name).bind(3, l.used).bind(4, l.max);
@@ -624,10 +327,10 @@ void Repository::addDiagnosis(std::int64_t id, const Run& run) {
 }
 
 void Repository::readDiagnosis(Run& run) const {
-    Statement marked(db_, "SELECT coalesce(diagnosed, 0) FROM runs WHERE id = ?1");
+    Statement marked(db_.get(), "SELECT coalesce(diagnosed, 0) FROM runs WHERE id = ?1");
     marked.bind(1, run.id);
     run.diagnosed = marked.step() && marked.integer(0) != 0;
-    Statement problems(db_,
+    Statement problems(db_.get(),
                        "SELECT kind, error, step, count, first_line, line_number FROM problems"
                        " WHERE run = ?1 ORDER BY idx");
     problems.bind(1, run.id);
@@ -636,7 +339,7 @@ void Repository::readDiagnosis(Run& run) const {
                                 static_cast<int>(problems.integer(2)), problems.integer(3),
                                 problems.text(4), problems.integer(5)});
     }
-    Statement limits(db_, "SELECT name, used, max FROM limits WHERE run = ?1 ORDER BY rowid");
+    Statement limits(db_.get(), "SELECT name, used, max FROM limits WHERE run = ?1 ORDER BY rowid");
     limits.bind(1, run.id);
     while (limits.step())
         run.limits.push_back({limits.text(0), limits.integer(1), limits.integer(2)});
@@ -645,7 +348,7 @@ void Repository::readDiagnosis(Run& run) const {
 std::vector<LimitPoint> Repository::limitHistory(const std::string& map, const std::string& name,
                                                  std::size_t limit) const {
     startWait();
-    Statement query(db_,
+    Statement query(db_.get(),
                     "SELECT r.id, r.started, l.used, l.max FROM runs r"
                     " JOIN limits l ON l.run = r.id AND l.name = ?2"
                     " WHERE r.map = ?1 ORDER BY r.started DESC, r.id DESC LIMIT ?3");
@@ -660,7 +363,7 @@ std::vector<LimitPoint> Repository::limitHistory(const std::string& map, const s
 
 std::optional<LogRef> Repository::logOf(std::int64_t id) const {
     startWait();
-    Statement query(db_, "SELECT coalesce(log_name, ''), log_size FROM runs WHERE id = ?1");
+    Statement query(db_.get(), "SELECT coalesce(log_name, ''), log_size FROM runs WHERE id = ?1");
     query.bind(1, id);
     if (!query.step())
         return std::nullopt;
@@ -680,7 +383,7 @@ std::optional<std::string> Repository::log(std::int64_t id) const {
 
 std::optional<std::int64_t> Repository::lastCompile(const std::string& map) const {
     startWait();
-    Statement query(db_,
+    Statement query(db_.get(),
                     "SELECT id FROM runs WHERE map = ?1 AND outcome = 'success'"
                     " AND plan IN ('full', 'entities') ORDER BY started DESC, id DESC LIMIT 1");
     query.bind(1, map);
@@ -691,7 +394,7 @@ std::optional<std::int64_t> Repository::lastCompile(const std::string& map) cons
 
 std::optional<std::string> Repository::mapCopy(std::int64_t id) const {
     startWait();
-    Statement query(db_,
+    Statement query(db_.get(),
                     "SELECT map_name, map_size FROM runs WHERE id = ?1 AND map_name IS NOT NULL");
     query.bind(1, id);
     if (!query.step())
@@ -706,7 +409,7 @@ std::optional<std::string> Repository::mapCopy(std::int64_t id) const {
 
 std::optional<std::int64_t> Repository::previousOnSameMap(std::int64_t id) const {
     startWait();
-    Statement query(db_,
+    Statement query(db_.get(),
                     "SELECT p.id FROM runs r JOIN runs p ON p.map = r.map"
                     " AND (p.started < r.started OR (p.started = r.started AND p.id < r.id))"
                     " WHERE r.id = ?1 ORDER BY p.started DESC, p.id DESC LIMIT 1");
@@ -718,13 +421,13 @@ std::optional<std::int64_t> Repository::previousOnSameMap(std::int64_t id) const
 
 std::size_t Repository::count() const {
     startWait();
-    Statement query(db_, "SELECT count(*) FROM runs");
+    Statement query(db_.get(), "SELECT count(*) FROM runs");
     return query.step() ? static_cast<std::size_t>(query.integer(0)) : 0;
 }
 
 std::int64_t Repository::logBytes() const {
     startWait();
-    Statement query(db_, "SELECT coalesce(sum(log_bytes + map_packed), 0) FROM runs");
+    Statement query(db_.get(), "SELECT coalesce(sum(log_bytes + map_packed), 0) FROM runs");
     return query.step() ? query.integer(0) : 0;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,35 +7,19 @@
 #include <vector>
 
 #include "history/LogFile.h"
+#include "history/Retention.h"
 #include "history/Run.h"
-#include "platform/Error.h"
-
-struct sqlite3;
+#include "history/Schema.h"
+#include "history/Sqlite.h"
 
 // The compile history: an SQLite database, vesk-history.db, and beside it the
 // folder history/ with each run's log compressed. Several programs may hold
 // it open at once; each write is one transaction.
 namespace vesk::history {
 
-// How much the history keeps; the oldest runs go first.
-struct Limits {
-    std::size_t maxRuns = 1000;
-    std::int64_t maxLogBytes = 500LL * 1024 * 1024;  // compressed, on disk
-};
-
-// The schema version this program writes. Older files are brought up to it
-// when opened.
-inline constexpr int kSchemaVersion = 5;
-
 // How long one use of the history (opening it, adding a run, a read) waits in
 // all for another program that holds it.
 inline constexpr int kWaitMs = 2000;
-
-// Another program holds the history: what was asked may work later.
-class Locked : public platform::Error {
-public:
-    using platform::Error::Error;
-};
 
 // Where a run's log is, and how long it was when written (none for a run
 // recorded before that was kept).
@@ -69,7 +52,7 @@ public:
     // waitMs in all for another program holding the file, then throws
     // Locked. Throws platform::Error when the history cannot be opened at all.
     explicit Repository(const std::string& folder, Limits limits = {}, int waitMs = kWaitMs);
-    ~Repository();
+    ~Repository() = default;
     Repository(const Repository&) = delete;
     Repository& operator=(const Repository&) = delete;
 
@@ -119,14 +102,10 @@ public:
     std::int64_t logBytes() const;
 
 private:
-    // Starts the wait of one use: SQLite's waits and the open's retries
-    // count together against it.
-    void startWait() const {
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs_);
-    }
-    static int whileBusy(void* self, int count);
+    // Starts the wait of one use.
+    void startWait() const { db_.startWait(waitMs_); }
     void openOrReplace();
-    void migrate();
+    void dropBeyondLimits(std::int64_t id, std::vector<std::string>& files);
     void addDiagnosis(std::int64_t id, const Run& run);
     void readDiagnosis(Run& run) const;
     std::string logFile(std::int64_t id, const std::string& name) const;
@@ -137,8 +116,7 @@ private:
     Limits limits_;
     std::string notice_;
     int waitMs_;
-    mutable std::chrono::steady_clock::time_point deadline_;
-    sqlite3* db_ = nullptr;
+    Connection db_;
 };
 
 }  // namespace vesk::history

@@ -28,6 +28,18 @@ TEST(ToolTextures, OnlyTheToolsOwnTexturesNeedNoWad) {
     EXPECT_FALSE(keepsClipBrushPure("SKY"));
 }
 
+TEST(ToolWads, SplitsTheWadKey) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {";;", {}},
+        {"a.wad", {"a.wad"}},
+        // hlcsg keeps the blanks: " a.wad " is a file name with blanks.
+        {" a.wad ;b b.wad;\tc.wad;", {" a.wad ", "b b.wad", "\tc.wad"}},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(splitWadKey(value), expected) << value;
+}
+
 // Either slash separates, and the last folder keeps its separator, as in the
 // tools' ExtractFilePath and ExtractFile.
 TEST(ToolWads, TheWadRootRuleKeepsTheLastFolderAndTheFileName) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "checks/MapReader.h"
+#include "checks/MapScan.h"
 
 namespace vesk::test {
 namespace {
@@ -35,7 +35,7 @@ const std::string kMap =
     "{ ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) Brick 0 0 0 1 1 }\n"
     "}\n";
 
-TEST(MapReader, ReadsTheWadKeyAndEveryFaceOfBothFormats) {
+TEST(MapScanner, ReadsTheWadKeyAndEveryFaceOfBothFormats) {
     const MapScan scan = scanMap(kMap);
     ASSERT_EQ(scan.error, "");
     const MapContents& map = scan.contents;
@@ -50,7 +50,7 @@ TEST(MapReader, ReadsTheWadKeyAndEveryFaceOfBothFormats) {
 
 // Chunks may cut anywhere: inside a word, a quoted text, a comment's "//" or
 // a line end.
-TEST(MapReader, GivesTheSameContentsWhateverTheChunks) {
+TEST(MapScanner, GivesTheSameContentsWhateverTheChunks) {
     const MapContents whole = scanMap(kMap).contents;
     for (std::size_t size : {1u, 2u, 3u, 7u, 64u}) {
         SCOPED_TRACE(size);
@@ -65,7 +65,7 @@ TEST(MapReader, GivesTheSameContentsWhateverTheChunks) {
     }
 }
 
-TEST(MapReader, AMapWithoutWorldspawnWadKeyOrBrushesIsRead) {
+TEST(MapScanner, AMapWithoutWorldspawnWadKeyOrBrushesIsRead) {
     const MapScan empty = scanMap("");
     EXPECT_EQ(empty.error, "");
     EXPECT_FALSE(empty.contents.hasWadKey);
@@ -78,7 +78,7 @@ TEST(MapReader, AMapWithoutWorldspawnWadKeyOrBrushesIsRead) {
 // hlcsg takes its wad configuration and whether it runs at all from an
 // info_compile_parameters entity, reading "hlcsg" as atoi does; the
 // worldspawn's keys of the same names are not read.
-TEST(MapReader, ReadsTheCompileParametersAsHlcsgDoes) {
+TEST(MapScanner, ReadsTheCompileParametersAsHlcsgDoes) {
     const struct {
         const char* value;  // nullptr: no "hlcsg" key
         bool off;
@@ -99,7 +99,7 @@ TEST(MapReader, ReadsTheCompileParametersAsHlcsgDoes) {
     EXPECT_FALSE(scanMap("{\n\"classname\" \"worldspawn\"\n}\n").contents.csgTurnedOff);
 }
 
-TEST(MapReader, AMalformedMapNamesTheLine) {
+TEST(MapScanner, AMalformedMapNamesTheLine) {
     const std::string face = "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T 0 0 0 1 1\n";
     const std::pair<std::string, std::string> cases[] = {
         {"{\n\"classname\" \"worldspawn\"\n", "line 3: the file ends inside an entity"},
@@ -128,7 +128,7 @@ TEST(MapReader, AMalformedMapNamesTheLine) {
 
 // Every buffer has a bound, and reaching one stops the reading with a message
 // instead of growing without end.
-TEST(MapReader, RefusesWhatGoesBeyondItsBounds) {
+TEST(MapScanner, RefusesWhatGoesBeyondItsBounds) {
     MapLimits limits;
     limits.maxToken = 16;
     limits.maxTextureName = 8;
@@ -150,18 +150,6 @@ TEST(MapReader, RefusesWhatGoesBeyondItsBounds) {
         SCOPED_TRACE(text);
         EXPECT_EQ(scanMap(text, limits).error, expected);
     }
-}
-
-TEST(MapReader, SplitsTheWadKey) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {";;", {}},
-        {"a.wad", {"a.wad"}},
-        // hlcsg keeps the blanks: " a.wad " is a file name with blanks.
-        {" a.wad ;b b.wad;\tc.wad;", {" a.wad ", "b b.wad", "\tc.wad"}},
-    };
-    for (const auto& [value, expected] : cases)
-        EXPECT_EQ(splitWadKey(value), expected) << value;
 }
 
 }  // namespace

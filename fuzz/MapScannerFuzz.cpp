@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "checks/MapReader.h"
+#include "checks/MapScan.h"
+#include "checks/MapScanner.h"
 
 namespace {
 

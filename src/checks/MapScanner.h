@@ -50,24 +50,7 @@ struct MapLimits {
     std::uint64_t maxEntities = 1u << 20;
 };
 
-// The entries of a "wad" key as hlcsg reads them: cut at ';', empty entries
-// dropped, blanks kept (the tools open " x.wad" with its blank).
-std::vector<std::string> splitWadKey(std::string_view value);
-
-// Follows a map as the scanner reads it, for a reader that needs more than
-// the contents: each entity, its keys and the tokens of its brushes.
-class MapListener {
-public:
-    virtual ~MapListener() = default;
-    virtual void entityOpened() = 0;
-    virtual void keyValue(std::string_view key, std::string_view value) = 0;
-    virtual void brushOpened() = 0;
-    // Every token of the brush being read, punctuation included, as written
-    // (a number keeps its spelling, a texture name its letter case).
-    virtual void brushToken(std::string_view text) = 0;
-    virtual void brushClosed() = 0;
-    virtual void entityClosed() = 0;
-};
+class MapListener;
 
 // Reads a map given in pieces. After an error the rest is ignored and
 // error() says what and where ("line 12: ...").
@@ -147,17 +130,5 @@ private:
     std::unordered_map<std::string, Use> textures_;  // keyed by the name in small letters
     MapContents contents_;
 };
-
-// The whole map in one piece, for tests and fuzzing.
-struct MapScan {
-    MapContents contents;
-    std::string error;  // empty: read whole
-};
-MapScan scanMap(std::string_view text, MapLimits limits = {});
-
-// Reads a map file in chunks; the error also says when it cannot be opened.
-// listener, when given, follows the reading.
-MapScan readMapFile(const std::string& path, MapLimits limits = {},
-                    MapListener* listener = nullptr);
 
 }  // namespace vesk::checks

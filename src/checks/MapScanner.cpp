@@ -1,44 +1,16 @@
-#include "checks/MapReader.h"
+#include "checks/MapScanner.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 
+#include "checks/MapListener.h"
+#include "checks/MapWords.h"
 #include "checks/ToolTextures.h"
-#include "platform/RegularFile.h"
+#include "checks/ToolWads.h"
 #include "platform/TextCase.h"
 
 namespace vesk::checks {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-bool isPunctuation(char c) {
-    return c == '{' || c == '}' || c == '(' || c == ')' || c == '[' || c == ']' || c == '"';
-}
-
-// A coordinate or a texture parameter: digits with sign, point and exponent.
-bool isNumber(std::string_view word) {
-    bool digit = false;
-    for (char c : word) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c != '-' && c != '+' && c != '.' && c != 'e' && c != 'E')
-            return false;
-    }
-    return digit;
-}
-
-// A word quoted in a message: its first 40 bytes.
-std::string shown(std::string_view word) {
-    std::string text(word.substr(0, 40));
-    if (word.size() > 40)
-        text.append("...");
-    return text;
-}
 
 // The parts joined. (Appending, rather than chains of operator+, also keeps
 // GCC 12's -Wrestrict quiet in optimised builds.)
@@ -56,19 +28,6 @@ std::string lineMessage(std::uint64_t line, std::string_view message) {
 }
 
 }  // namespace
-
-std::vector<std::string> splitWadKey(std::string_view value) {
-    std::vector<std::string> entries;
-    while (true) {
-        const auto cut = value.find(';');
-        std::string entry(value.substr(0, cut));
-        if (!entry.empty())
-            entries.push_back(std::move(entry));
-        if (cut == std::string_view::npos)
-            return entries;
-        value.remove_prefix(cut + 1);
-    }
-}
 
 MapScanner::MapScanner(MapLimits limits) : limits_(limits) {}
 
@@ -454,15 +413,7 @@ void MapScanner::addTexture() {
 
 void MapScanner::endEntity() {
     if (compileParameters_) {
-        // hlcsg reads the key as a number, as atoi does: leading blanks, a
-        // sign and digits; anything else is 0.
-        std::size_t at = csgSetting_.find_first_not_of(" \t\n\v\f\r");
-        if (at != std::string::npos && (csgSetting_[at] == '+' || csgSetting_[at] == '-'))
-            ++at;
-        bool nonZero = false;
-        for (; at < csgSetting_.size() && csgSetting_[at] >= '0' && csgSetting_[at] <= '9'; ++at)
-            nonZero = nonZero || csgSetting_[at] != '0';
-        contents_.csgTurnedOff = contents_.csgTurnedOff || !nonZero;
+        contents_.csgTurnedOff = contents_.csgTurnedOff || !readsAsNonZero(csgSetting_);
         if (!wadConfigName_.empty())
             contents_.wadConfigName = wadConfigName_;
         if (!wadConfigFile_.empty())
@@ -484,32 +435,6 @@ MapContents MapScanner::contents() const {
     for (const auto& [key, use] : sorted)
         contents.textures.push_back({use->name, use->faces});
     return contents;
-}
-
-MapScan scanMap(std::string_view text, MapLimits limits) {
-    MapScanner scanner(limits);
-    scanner.feed(text);
-    scanner.finish();
-    return {scanner.contents(), scanner.error()};
-}
-
-MapScan readMapFile(const std::string& path, MapLimits limits, MapListener* listener) {
-    platform::RegularFile file(path);
-    if (!file.isOpen())
-        return {{}, "the file cannot be opened"};
-    MapScanner scanner(limits);
-    scanner.setListener(listener);
-    std::string buffer(std::size_t{64} * 1024, '\0');
-    while (!scanner.failed()) {
-        const std::ptrdiff_t got = file.read(buffer.data(), buffer.size());
-        if (got < 0)
-            return {scanner.contents(), "the file cannot be read"};
-        if (got == 0)
-            break;
-        scanner.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
-    scanner.finish();
-    return {scanner.contents(), scanner.error()};
 }
 
 }  // namespace vesk::checks
