@@ -1,47 +1,28 @@
 #include "app/CompileConsole.h"
 
 #include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSocketNotifier>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#ifdef VESK_HAVE_DBUS
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#endif
 #include <string>
 #include <vector>
 
-#include "app/LineColours.h"
-#include "platform/FileSystem.h"
-#include "platform/ProcessTree.h"
+#include "app/DesktopNotice.h"
+#include "app/LeakPanel.h"
+#include "app/OutputView.h"
+#include "console/RunEndText.h"
+#include "platform/UniqueFd.h"
 
 namespace vesk::app {
 
@@ -58,35 +39,8 @@ constexpr int kDrainMs = 2000;
 // output never holds the window still.
 constexpr size_t kReadPerTurn = size_t{64} * 1024;
 
-// The lines the Output view holds: the last ones of the run. The log keeps
-// them all; a flood of output scrolls by faster than anyone reads it.
-constexpr size_t kViewLines = 2000;
-
-// The lines the view shows while output comes faster than it can take it
-// in: a screenful and more, the rest comes back when the output calms down.
-constexpr size_t kLiveLines = 200;
-
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// How a run that did not succeed ended, for the progress bar: "Leak",
-// "Failed", "Cancelled".
-std::string endStateText(const console::RunModel& model, bool unfinished) {
-    if (unfinished)
-        return "Failed";
-    if (model.leak())
-        return "Leak";
-    std::string text = "Failed";
-    for (const console::StepRow& row : model.steps()) {
-        if (row.state == console::StepState::Cancelled) {
-            text = "Cancelled";
-        } else if (!console::succeeded(row.state) && row.state != console::StepState::Skipped &&
-                   row.state != console::StepState::Waiting) {
-            return "Failed";
-        }
-    }
-    return model.cancelled() ? "Cancelled" : text;
 }
 
 }  // namespace
@@ -111,14 +65,7 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     progress_->setRange(0, 100);
     progress_->setValue(0);
 
-    output_ = new QPlainTextEdit(this);
-    output_->setAccessibleName("Output");
-    output_->setReadOnly(true);
-    output_->setUndoRedoEnabled(false);
-    output_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    output_->setMaximumBlockCount(static_cast<int>(kViewLines) + 1);
-    recent_.resize(kViewLines);
+    output_ = new OutputView(this);
 
     input_ = new QLineEdit(this);
     input_->setAccessibleName("Input");
@@ -128,33 +75,13 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
         input_->clear();
     });
 
-    leakPanel_ = new QFrame(this);
-    leakPanel_->setAccessibleName("Leak");
-    leakPanel_->setFrameShape(QFrame::StyledPanel);
-    leakText_ = new QLabel(leakPanel_);
-    leakText_->setWordWrap(true);
-    leakText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* openFolder = new QPushButton("Open map folder", leakPanel_);
-    auto* copyPath = new QPushButton("Copy point-file path", leakPanel_);
-    leakButtons_ = new QHBoxLayout;
-    leakButtons_->addWidget(openFolder);
-    leakButtons_->addWidget(copyPath);
-    leakButtons_->addStretch();
-    auto* leakLayout = new QVBoxLayout(leakPanel_);
-    leakLayout->addWidget(leakText_);
-    leakLayout->addLayout(leakButtons_);
+    leakPanel_ = new LeakPanel(
+        [this](const std::string& folder) {
+            if (hooks_.openDocument)
+                hooks_.openDocument(folder);
+        },
+        this);
     leakPanel_->hide();
-    connect(openFolder, &QPushButton::clicked, this, [this] {
-        const auto& leak = model_->leak();
-        if (leak && hooks_.openDocument) {
-            const std::string& file = leak->pointFile;
-            hooks_.openDocument(file.substr(0, file.rfind('/') + 1));
-        }
-    });
-    connect(copyPath, &QPushButton::clicked, this, [this] {
-        if (const auto& leak = model_->leak())
-            QApplication::clipboard()->setText(qs(leak->pointFile));
-    });
 
     summary_ = new QLabel(this);
     summary_->setAccessibleName("Summary");
@@ -218,18 +145,7 @@ CompileConsole::CompileConsole(Hooks hooks, QWidget* parent)
     connect(&drainTimer_, &QTimer::timeout, this, [this] { finishRun(); });
 }
 
-CompileConsole::~CompileConsole() {
-    if (pid_ > 0) {
-        killSession(SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    for (const int fd : {master_, eventFd_, logFd_, pidFd_}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
+CompileConsole::~CompileConsole() = default;
 
 void CompileConsole::addButton(QWidget* button) {
     button->setParent(this);
@@ -252,8 +168,7 @@ void CompileConsole::addBelowOutput(QWidget* panel) {
 }
 
 void CompileConsole::addLeakButton(QWidget* button) {
-    button->setParent(leakPanel_);
-    leakButtons_->insertWidget(leakButtons_->count() - 1, button);
+    leakPanel_->addButton(button);
 }
 
 void CompileConsole::setStepNote(int step, const QString& note) {
@@ -281,57 +196,23 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
     shownName.replace('\r', QChar(0x240D)).replace('\n', QChar(0x240A));
     setWindowTitle(QString::fromUtf8("Compile \u2013 ") + shownName);
     steps_->clear();
-    output_->clear();
+    output_->reset();
     leakPanel_->hide();
     summary_->clear();
-    currentShown_ = false;
-    viewFirst_ = 0;
-    viewLast_ = 0;
-    events_ = {};
     model_ = std::make_unique<console::RunModel>(static_cast<console::OutputSink&>(*this));
     stopping_ = false;
     draining_ = false;
     terminalClosed_ = false;
-    marks_ = {};
-    pendingEvents_.clear();
-    eventMarks_ = 0;
-    eventsApplied_ = 0;
-    endSeen_ = false;
     logPath_ = logPath;
 
     // A new file, not the old one cut short: the history may still be
     // reading the last run's log.
     ::unlink(logPath.c_str());
-    logFd_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (logFd_ < 0) {
+    platform::UniqueFd log(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!log.ok()) {
         summary_->setText(qs("Cannot create file " + logPath));
         return false;
     }
-    int events[2];
-    if (::pipe2(events, O_CLOEXEC) != 0) {
-        summary_->setText("Cannot start the run: no pipe");
-        return false;
-    }
-    int slave = -1;
-    winsize size{};
-    size.ws_row = 50;
-    size.ws_col = 200;
-    if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
-        ::close(events[0]);
-        ::close(events[1]);
-        summary_->setText("Cannot start the run: no pseudo-terminal");
-        return false;
-    }
-    // Output passes untouched: lines end with a bare line feed, as in a log
-    // written without a terminal, and no byte costs the terminal any work on
-    // its way. Input keeps its line editing, for a batch that asks.
-    termios mode{};
-    if (::tcgetattr(slave, &mode) == 0) {
-        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        ::tcsetattr(slave, TCSANOW, &mode);
-    }
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-
     std::vector<std::string> args{runner, "--events", std::to_string(kEventDescriptor), "-C",
                                   folder};
     if (stopAtFailure_->isChecked())
@@ -341,47 +222,29 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
         args.push_back(halfLifeFolder_);
     }
     args.push_back(batch);
-    // The runner gets a session of its own on the pseudo-terminal, and the
+    // The runner gets a session of its own on a pseudo-terminal, and the
     // run's mark, which every process it starts carries wherever it goes:
     // a stop reaches them all.
-    platform::ChildPlan plan;
-    plan.argv = std::move(args);
-    plan.group = platform::ChildPlan::Group::Session;
-    plan.terminal = slave;
-    plan.descriptors = {{kEventDescriptor, events[1]}};
-    const platform::StartedChild child = platform::startChild(plan);
-    ::close(slave);
-    ::close(events[1]);
-    if (!child.started()) {
-        for (int* fd : {&events[0], &master_, &logFd_}) {
-            ::close(*fd);
-            *fd = -1;
-        }
-        summary_->setText(
-            qs("Cannot start the batch runner " + runner + ": " + std::strerror(child.error)));
+    if (const std::string failure = process_.start(std::move(args), kEventDescriptor);
+        !failure.empty()) {
+        summary_->setText(qs(failure));
         return false;
     }
-    const pid_t pid = child.pid;
-    treeMark_ = child.mark;
-    pid_ = pid;
-    eventFd_ = events[0];
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    ::fcntl(eventFd_, F_SETFL, ::fcntl(eventFd_, F_GETFL) | O_NONBLOCK);
     clock_.start();
+    feed_ = std::make_unique<console::RunFeed>(process_, *model_, std::move(log),
+                                               [this] { return nowMs(); });
 
-    outputNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    outputNotifier_ = new QSocketNotifier(process_.outputDescriptor(), QSocketNotifier::Read, this);
     connect(outputNotifier_, &QSocketNotifier::activated, this, [this] { readOutput(); });
-    eventNotifier_ = new QSocketNotifier(eventFd_, QSocketNotifier::Read, this);
+    eventNotifier_ = new QSocketNotifier(process_.eventDescriptor(), QSocketNotifier::Read, this);
     connect(eventNotifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
     // The run ends when the runner exits, not when the terminal closes: a
     // tool may leave a process behind that holds it open (wine does, for a
     // second or so). A process descriptor tells of the exit at once; the
     // timer is there for the running step's time, and for kernels without
     // one.
-    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidFd_ >= 0) {
-        ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
-        exitNotifier_ = new QSocketNotifier(pidFd_, QSocketNotifier::Read, this);
+    if (process_.exitDescriptor() >= 0) {
+        exitNotifier_ = new QSocketNotifier(process_.exitDescriptor(), QSocketNotifier::Read, this);
         connect(exitNotifier_, &QSocketNotifier::activated, this, [this] { poll(); });
     }
     pollTimer_.start();
@@ -395,96 +258,35 @@ bool CompileConsole::start(const std::string& runner, const std::string& batch,
 }
 
 void CompileConsole::readOutput() {
-    if (master_ < 0)
+    if (!feed_)
         return;
-    char buffer[65536];
-    size_t taken = 0;
-    while (taken < kReadPerTurn) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // EIO: every holder of the terminal has closed it; EAGAIN: no more
-            // for now.
-            if (n == 0 || errno != EAGAIN) {
-                terminalClosed_ = true;
-                if (outputNotifier_ != nullptr)
-                    outputNotifier_->setEnabled(false);
-            }
-            break;
-        }
-        marks_.feed(std::string_view(buffer, static_cast<size_t>(n)), *this);
-        taken += static_cast<size_t>(n);
+    if (!feed_->readOutput(kReadPerTurn)) {
+        terminalClosed_ = true;
+        if (outputNotifier_ != nullptr)
+            outputNotifier_->setEnabled(false);
     }
     if (!flushTimer_.isActive())
         flushTimer_.start();
-    if (draining_ && (endSeen_ || terminalClosed_))
+    if (draining_ && (feed_->endSeen() || terminalClosed_))
         QTimer::singleShot(0, this, [this] { finishRun(); });
 }
 
-void CompileConsole::runOutput(std::string_view bytes) {
-    if (bytes.empty())
-        return;
-    platform::fs::writeAll(logFd_, bytes);
-    model_->onOutput(bytes);
-}
-
-void CompileConsole::runMark(console::RunMark mark) {
-    if (mark == console::RunMark::End) {
-        endSeen_ = true;
-        return;
-    }
-    // The runner sends an event before it writes the event's mark, so an
-    // event whose mark is here is in its pipe, if not read yet; the output
-    // after the mark must wait for it.
-    ++eventMarks_;
-    if (pendingEvents_.size() < eventMarks_ - eventsApplied_)
-        readEventPipe();
-    applyEvents(false);
-}
-
-void CompileConsole::applyEvents(bool all) {
-    while (!pendingEvents_.empty() && (all || eventsApplied_ < eventMarks_)) {
-        model_->onEvent(pendingEvents_.front(), nowMs());
-        pendingEvents_.pop_front();
-        ++eventsApplied_;
-    }
-}
-
 void CompileConsole::readEvents() {
-    if (eventFd_ < 0)
+    if (!feed_)
         return;
     // An event takes effect once the output before it is in: the runner
     // marks its place in the output.
     readOutput();
-    readEventPipe();
-    applyEvents(false);
+    if (!feed_->readEvents() && eventNotifier_ != nullptr)
+        eventNotifier_->setEnabled(false);
     flushOutput();
     updateSteps();
 }
 
-void CompileConsole::readEventPipe() {
-    char buffer[4096];
-    while (eventFd_ >= 0) {
-        const ssize_t n = ::read(eventFd_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0 && eventNotifier_ != nullptr)
-                eventNotifier_->setEnabled(false);
-            break;
-        }
-        events_.feed(std::string_view(buffer, static_cast<size_t>(n)),
-                     [this](const console::RunEvent& e) { pendingEvents_.push_back(e); });
-    }
-}
-
 void CompileConsole::poll() {
-    if (pid_ <= 0)
+    if (process_.pid() <= 0)
         return;
-    int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == 0) {
+    if (!process_.reapIfExited()) {
         updateSteps();  // the running step's time
         return;
     }
@@ -498,13 +300,12 @@ void CompileConsole::runnerExited() {
     // could write the mark, or a process the run left behind that keeps the
     // terminal open (wine's), must not hold the run open: the wait for the
     // rest is bounded.
-    pid_ = -1;
     pollTimer_.stop();
     if (stopping_)
         killSession(SIGKILL);  // anything of the run that is still there
     killTimer_.stop();
     readEvents();
-    if (endSeen_ || terminalClosed_ || master_ < 0) {
+    if (!feed_ || feed_->endSeen() || terminalClosed_) {
         finishRun();
         return;
     }
@@ -513,16 +314,14 @@ void CompileConsole::runnerExited() {
 }
 
 void CompileConsole::finishRun() {
-    if (!draining_ && pid_ > 0)
+    if (!draining_ && process_.pid() > 0)
         return;
-    if (master_ < 0 && eventFd_ < 0 && logFd_ < 0)
+    if (!feed_)
         return;  // finished already
     draining_ = false;
     drainTimer_.stop();
     readOutput();
-    marks_.release(*this);
-    readEvents();
-    applyEvents(true);  // those whose mark never came
+    feed_->end();
     for (QSocketNotifier** notifier : {&outputNotifier_, &eventNotifier_, &exitNotifier_}) {
         // Possibly the one whose signal runs this: it goes once that is over.
         if (*notifier != nullptr) {
@@ -531,11 +330,8 @@ void CompileConsole::finishRun() {
         }
         *notifier = nullptr;
     }
-    for (int* fd : {&master_, &eventFd_, &logFd_, &pidFd_}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    feed_.reset();
+    process_.close();
     model_->endOutput();
     const bool unfinished = !model_->finished() && !stopping_;
     model_->cancel(nowMs(), stopping_);
@@ -548,23 +344,14 @@ void CompileConsole::finishRun() {
                                           console::elapsedText(nowMs()) + ")"
                                     : model_->summary(0, nowMs());
     summary_->setText(qs(summary));
-    if (const auto& leak = model_->leak()) {
-        std::string text = "The map has a hole to the void: the compile found a leak";
-        if (leak->place)
-            text +=
-                ", reached from the entity " + leak->place->entity + " at " + leak->place->position;
-        text += ".";
-        if (!leak->pointFile.empty())
-            text += "\nPoint file: " + leak->pointFile;
-        leakText_->setText(qs(text));
-        leakPanel_->show();
-    }
+    if (const auto& leak = model_->leak())
+        leakPanel_->showLeak(*leak);
     progress_->setRange(0, 100);
     progress_->setValue(model_->succeeded() ? 100 : progress_->value());
     // A run that did not succeed shows how it ended, not a percentage.
     if (!model_->succeeded())
-        progress_->setFormat(qs(endStateText(*model_, unfinished)));
-    notifyEnd(summary);
+        progress_->setFormat(qs(console::endStateText(*model_, unfinished)));
+    showDesktopNotice(*this, summary);
     if (model_->succeeded() && startGame_->isChecked() && hooks_.runGame)
         hooks_.runGame();
     emit finished();
@@ -575,82 +362,14 @@ void CompileConsole::finishRun() {
 }
 
 void CompileConsole::lineEnded(std::string_view line, console::LineKind kind) {
-    // Lines stay bytes until the view takes them: in a flood most of them
-    // scroll by unseen, and only the last ones are ever turned into text.
-    Recent& slot = recent_[static_cast<size_t>(model_->lineCount() - 1) % kViewLines];
-    slot.text.assign(line);
-    slot.kind = kind;
+    const size_t number = model_->lineCount() - 1;
+    output_->keep(number, line, kind);
     if (lineHook_)
-        lineHook_(model_->lineCount() - 1, line);
+        lineHook_(number, line);
 }
 
 void CompileConsole::flushOutput(bool whole) {
-    QScrollBar* bar = output_->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum() - 2;
-    const size_t ended = model_->lineCount();
-    const size_t kept = std::min(ended, kViewLines);  // the lines recent_ holds
-    size_t from = viewLast_;
-    bool rebuild = false;
-    if (ended - viewLast_ > kLiveLines && !whole) {
-        // A flood: the view shows only its newest lines until it calms down.
-        from = ended - kLiveLines;
-        rebuild = true;
-    } else if (whole || ended == viewLast_) {
-        // Fewer lines in the view than are kept (a flood cut it short): once
-        // no new line comes, or the run is over, all the kept ones go back in.
-        rebuild = viewFirst_ > ended - kept || viewLast_ < ended - kept;
-        if (rebuild)
-            from = ended - kept;
-    }
-    if (rebuild) {
-        output_->clear();
-        currentShown_ = false;
-        viewFirst_ = from;
-    }
-    // Nothing new to show: a line written on past what the view keeps of it
-    // looks the same, and drawing it again would cost as much as the line.
-    if (!rebuild && from == ended && currentShown_ && model_->currentLine() == shownCurrent_)
-        return;
-    QTextCursor cursor(output_->document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    // The line being written is the last block; it is drawn anew.
-    if (currentShown_) {
-        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    // Runs of lines of one kind go in at once.
-    QByteArray run;
-    console::LineKind runKind = console::LineKind::Plain;
-    const auto insertRun = [&] {
-        if (run.isEmpty())
-            return;
-        QTextCharFormat format;
-        if (runKind != console::LineKind::Plain)
-            format.setForeground(lineColour(runKind));
-        cursor.insertText(QString::fromUtf8(run), format);
-        run.clear();
-    };
-    for (size_t n = from; n < ended; ++n) {
-        const Recent& line = recent_[n % kViewLines];
-        if (line.kind != runKind) {
-            insertRun();
-            runKind = line.kind;
-        }
-        run.append(line.text.data(), static_cast<qsizetype>(line.text.size()));
-        run.append('\n');
-    }
-    insertRun();
-    cursor.insertText(qs(model_->currentLine()), QTextCharFormat());
-    shownCurrent_ = model_->currentLine();
-    currentShown_ = true;
-    cursor.endEditBlock();
-    viewLast_ = ended;
-    // The view holds the last lines; the last block is the line being written.
-    const size_t held = static_cast<size_t>(output_->document()->blockCount()) - 1;
-    viewFirst_ = ended > held ? ended - held : 0;
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    output_->update(model_->lineCount(), model_->currentLine(), whole);
 }
 
 void CompileConsole::updateSteps() {
@@ -686,21 +405,11 @@ void CompileConsole::showStep(QTreeWidgetItem* item) {
 
 bool CompileConsole::showLine(size_t line) {
     flushOutput();
-    const bool held = line >= viewFirst_;
-    const QTextBlock block = output_->document()->findBlockByNumber(
-        line > viewFirst_ ? static_cast<int>(line - viewFirst_) : 0);
-    if (!block.isValid())
-        return false;
-    QTextCursor cursor(block);
-    output_->setTextCursor(cursor);
-    // The line goes to the top of the view.
-    output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
-    output_->ensureCursorVisible();
-    return held;
+    return output_->showLine(line);
 }
 
 void CompileConsole::stop() {
-    if (pid_ <= 0 || stopping_)
+    if (process_.pid() <= 0 || stopping_)
         return;
     stopping_ = true;
     // The runner passes the signal on to the running tool's group, waits a
@@ -720,38 +429,16 @@ void CompileConsole::stopAndClose() {
 // whatever they started, in the run's session or not (platform/ProcessTree.h);
 // never wine's own processes.
 void CompileConsole::killSession(int signal) {
-    if ((pid_ <= 0 && !stopping_) || treeMark_.empty())
+    if (process_.pid() <= 0 && !stopping_)
         return;
-    // Once the runner is reaped its pid may be another's: the mark alone tells.
-    platform::signalTree(pid_ > 0 ? pid_ : -1, treeMark_, signal);
+    process_.signal(signal);
 }
 
 void CompileConsole::type(const std::string& text, bool enter) const {
-    if (master_ < 0 || pid_ <= 0)
-        return;
     std::string bytes = text;
     if (enter)
         bytes += '\r';
-    platform::fs::writeAll(master_, bytes);
-}
-
-void CompileConsole::notifyEnd(const std::string& summary) {
-    if (isActiveWindow() || summary.empty())
-        return;
-#ifdef VESK_HAVE_DBUS
-    const char* service = "org.freedesktop.Notifications";
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() != nullptr &&
-        bus.interface()->isServiceRegistered(service)) {
-        QDBusMessage notify = QDBusMessage::createMethodCall(
-            service, "/org/freedesktop/Notifications", service, "Notify");
-        notify << QString("VESK") << 0u << QString() << windowTitle() << qs(summary)
-               << QStringList() << QVariantMap() << -1;
-        bus.asyncCall(notify);
-        return;
-    }
-#endif
-    QApplication::alert(this);
+    process_.type(bytes);
 }
 
 void CompileConsole::closeEvent(QCloseEvent* event) {

@@ -5,22 +5,19 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "console/RunMarks.h"
+#include "console/PtyProcess.h"
+#include "console/RunFeed.h"
 #include "console/RunModel.h"
 
 class QCheckBox;
-class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
@@ -29,12 +26,13 @@ class QTreeWidgetItem;
 
 namespace vesk::app {
 
+class LeakPanel;
+class OutputView;
+
 // The compile console: runs a batch through the batch runner on a
 // pseudo-terminal and shows its steps, progress and output as they come, the
 // leak a map has, and the outcome. A new run replaces the previous one.
-class CompileConsole : public QWidget,
-                       private console::OutputSink,
-                       private console::RunMarkFilter::Sink {
+class CompileConsole : public QWidget, private console::OutputSink {
     Q_OBJECT
 
 public:
@@ -85,10 +83,10 @@ public:
     void setHalfLifeFolder(std::string folder) { halfLifeFolder_ = std::move(folder); }
 
     // True from the start until the run has ended and its output is all in.
-    bool running() const { return pid_ > 0 || draining_; }
+    bool running() const { return process_.pid() > 0 || draining_; }
     // The runner's process id while it runs; its process group and session
     // have the same id.
-    pid_t runnerPid() const { return pid_; }
+    pid_t runnerPid() const { return process_.pid(); }
     const console::RunModel& model() const { return *model_; }
     // Stops the run: SIGTERM to everything it started, wherever it went
     // (never wine's own processes), SIGKILL after 3 s.
@@ -108,15 +106,8 @@ protected:
 private:
     void lineEnded(std::string_view line, console::LineKind kind) override;
     void readOutput();
-    // Output bytes, logged and handed to the model, and the runner's marks.
-    void runOutput(std::string_view bytes) override;
-    void runMark(console::RunMark mark) override;
-    // Hands the model the events read whose place in the output has been
-    // reached; all: every one read.
-    void applyEvents(bool all);
+    // Reads the output, then the events whose place in it has been reached.
     void readEvents();
-    // Reads the events in their pipe; they wait there until their mark.
-    void readEventPipe();
     void poll();
     void runnerExited();
     // Ends the run once its output is in, or the wait for it is over.
@@ -126,20 +117,17 @@ private:
     void updateSteps();
     void showStep(QTreeWidgetItem* item);
     void killSession(int signal);
-    void notifyEnd(const std::string& summary);
     std::int64_t nowMs() const { return clock_.elapsed(); }
 
     Hooks hooks_;
     LineHook lineHook_;
     QTreeWidget* steps_;
     QProgressBar* progress_;
-    QPlainTextEdit* output_;
+    OutputView* output_;
     QCheckBox* stopAtFailure_;
     QCheckBox* startGame_;
     QLabel* summary_;
-    QFrame* leakPanel_;
-    QLabel* leakText_;
-    QHBoxLayout* leakButtons_;
+    LeakPanel* leakPanel_;
     QPushButton* stopButton_;
     QPushButton* runGame_;
     QPushButton* openLog_;
@@ -148,7 +136,6 @@ private:
     QHBoxLayout* buttons_;
 
     std::unique_ptr<console::RunModel> model_;
-    console::EventReader events_;
     QSocketNotifier* outputNotifier_ = nullptr;
     QSocketNotifier* eventNotifier_ = nullptr;
     QSocketNotifier* exitNotifier_ = nullptr;  // the runner has exited
@@ -157,34 +144,14 @@ private:
     QTimer killTimer_;
     QTimer drainTimer_;  // bounds the wait for output after the runner's exit
     QElapsedTimer clock_;
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int eventFd_ = -1;
-    int logFd_ = -1;
-    int pidFd_ = -1;        // the runner, as a process descriptor
-    std::string treeMark_;  // the mark every process of the run carries
+    console::PtyProcess process_;             // the runner
+    std::unique_ptr<console::RunFeed> feed_;  // while the run's output comes
     std::string logPath_;
     std::string halfLifeFolder_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;
     bool draining_ = false;        // the runner has exited; its output is still coming
     bool terminalClosed_ = false;  // every holder of the terminal has closed it
-    console::RunMarkFilter marks_;
-    std::deque<console::RunEvent> pendingEvents_;  // read, but their output is not all in
-    size_t eventMarks_ = 0;                        // the event marks read in the output
-    size_t eventsApplied_ = 0;
-    bool endSeen_ = false;  // the runner's end mark has been read
-    // The last output lines (a ring indexed by line number), and the lines
-    // the view holds: from viewFirst_ up to viewLast_.
-    struct Recent {
-        std::string text;
-        console::LineKind kind = console::LineKind::Plain;
-    };
-    std::vector<Recent> recent_;
-    bool currentShown_ = false;
-    std::string shownCurrent_;  // the line being written, as the view shows it
-    size_t viewLast_ = 0;
-    size_t viewFirst_ = 0;  // the output line the view's first block shows
 };
 
 }  // namespace vesk::app

@@ -1,168 +1,42 @@
 #include "app/HistoryWindow.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
-#include <QLocale>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "app/Bytes.h"
-#include "app/LineColours.h"
+#include "app/HistoryTexts.h"
 #include "app/QtServices.h"
-#include "console/Output.h"
-#include "console/RunModel.h"
+#include "app/RunLogPage.h"
+#include "app/RunProblemsPage.h"
+#include "app/RunTableModel.h"
+#include "app/ToolTimesChart.h"
 #include "diag/Limits.h"
-#include "diag/ProblemLog.h"
-#include "history/LogFile.h"
 #include "history/OptionLabel.h"
-#include "platform/Error.h"
 
 namespace vesk::app {
-
-namespace {
-
-enum Column { Date, Map, Version, Result, Plan, Total, FirstTool };
-constexpr int kColumnCount = FirstTool + history::kToolCount;
-
-QString timeText(std::int64_t ms) {
-    return ms < 0 ? QString() : QString::fromStdString(console::elapsedText(ms));
-}
-
-QString dateText(std::int64_t ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss");
-}
-
-QString fileName(const std::string& path) {
-    const QString text = fromBytes(path);
-    return text.mid(std::max(text.lastIndexOf('/'), text.lastIndexOf('\\')) + 1);
-}
-
-// The log's lines as a terminal shows them, the way the console reads
-// output, each with its kind.
-struct LogLines : console::LineAssembler::Sink {
-    void lineEnded(std::string_view line) override {
-        lines.emplace_back(std::string{line}, console::lineKind(line));
-    }
-    std::vector<std::pair<std::string, console::LineKind>> lines;
-};
-
-QString sizeText(std::int64_t bytes) {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-// The chart's axis of runs, 1 to count, oldest first.
-QValueAxis* runAxis(std::size_t count) {
-    auto* x = new QValueAxis;
-    x->setTitleText("Run");
-    x->setLabelFormat("%d");
-    x->setRange(1, std::max<double>(static_cast<double>(count), 2));
-    x->setTickCount(std::min<int>(std::max<int>(static_cast<int>(count), 2), 11));
-    return x;
-}
-
-}  // namespace
 
 // A run as the window shows it, and the run before it on the same map.
 struct HistoryWindow::RunDetails {
     std::optional<history::Run> run;
     std::optional<history::Run> previous;
-};
-
-// What the window shows of a log.
-struct HistoryWindow::LogPart {
-    bool gone = false;  // the run or its log file is gone
-    std::vector<std::pair<std::string, console::LineKind>> lines;
-    history::LogText read;   // what reading found (its text is in lines)
-    std::int64_t bytes = 0;  // the whole log's length
-};
-
-// The runs as the table shows them; cells are made when they are drawn, so
-// that a long history opens at once.
-class RunTableModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRuns(std::vector<history::RunSummary> runs) {
-        beginResetModel();
-        runs_ = std::move(runs);
-        endResetModel();
-    }
-    const std::vector<history::RunSummary>& runs() const { return runs_; }
-
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(runs_.size());
-    }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : kColumnCount;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= static_cast<int>(runs_.size()))
-            return {};
-        const history::RunSummary& r = runs_[static_cast<size_t>(index.row())];
-        const int column = index.column();
-        if (role == Qt::ToolTipRole && column == Map)
-            return fromBytes(r.map);
-        if (role == Qt::ForegroundRole && column == Result &&
-            r.outcome != history::Outcome::Success)
-            return errorColour();
-        if (role == Qt::TextAlignmentRole && column >= Version && column != Plan)
-            return {Qt::AlignRight | Qt::AlignVCenter};
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (column) {
-            case Date:
-                return dateText(r.startedMs);
-            case Map:
-                return fileName(r.map);
-            case Version:
-                return r.version ? QString::number(*r.version) : QString();
-            case Result:
-                return QString::fromStdString(history::outcomeText(r.outcome, r.failedStep));
-            case Plan:
-                return QString::fromStdString(std::string(history::planText(r.plan)));
-            case Total:
-                return timeText(r.totalMs);
-            default:
-                return timeText(r.toolMs[column - FirstTool]);
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return {};
-        static const char* const names[FirstTool] = {"Date",   "Map",  "Version",
-                                                     "Result", "Plan", "Total"};
-        return section < FirstTool ? QString(names[section])
-                                   : QString(history::kToolNames[section - FirstTool]);
-    }
-
-private:
-    std::vector<history::RunSummary> runs_;
 };
 
 HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidget* parent)
@@ -190,13 +64,13 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     QHeaderView* header = table_->horizontalHeader();
-    header->setSectionResizeMode(Map, QHeaderView::Stretch);
+    header->setSectionResizeMode(RunTableModel::Map, QHeaderView::Stretch);
     const int digit = fontMetrics().horizontalAdvance('0');
-    header->resizeSection(Date, digit * 21);
-    header->resizeSection(Version, digit * 8);
-    header->resizeSection(Result, digit * 16);
-    header->resizeSection(Plan, digit * 14);
-    for (int column = Total; column < kColumnCount; ++column)
+    header->resizeSection(RunTableModel::Date, digit * 21);
+    header->resizeSection(RunTableModel::Version, digit * 8);
+    header->resizeSection(RunTableModel::Result, digit * 16);
+    header->resizeSection(RunTableModel::Plan, digit * 14);
+    for (int column = RunTableModel::Total; column < RunTableModel::kColumnCount; ++column)
         header->resizeSection(column, digit * 11);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -208,12 +82,7 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
                     showRun(id);
             });
 
-    chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    auto* chartView = new QChartView(chart_, this);
-    chartView->setAccessibleName("Chart");
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumHeight(220);
+    chart_ = new ToolTimesChart(this);
     chartChoice_ = new QComboBox(this);
     chartChoice_->setAccessibleName("Chart of");
     chartChoice_->addItem("Tool times");
@@ -232,48 +101,13 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     steps_->setHeaderLabels({"Program", "State", "Start", "Time", "Exit"});
     steps_->setRootIsDecorated(false);
     steps_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    log_ = new QPlainTextEdit(this);
-    log_->setAccessibleName("Log");
-    log_->setReadOnly(true);
-    log_->setUndoRedoEnabled(false);
-    log_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    logStatus_ = new QLabel(this);
-    logStatus_->setAccessibleName("Log status");
-    logStatus_->setWordWrap(true);
-    showWhole_ = new QPushButton("Show the whole log", this);
-    openLog_ = new QPushButton("Open in editor", this);
-    openLog_->setAccessibleName("Open the log in the editor");
-    connect(showWhole_, &QPushButton::clicked, this, [this] {
-        if (asked_)
-            loadLog(*asked_, true);
-    });
-    connect(openLog_, &QPushButton::clicked, this, [this] { openLogInEditor(); });
-    auto* logPage = new QWidget(this);
-    auto* logLayout = new QVBoxLayout(logPage);
-    logLayout->setContentsMargins(0, 0, 0, 0);
-    logLayout->addWidget(log_, 1);
-    auto* logRow = new QHBoxLayout;
-    logRow->addWidget(logStatus_, 1);
-    logRow->addWidget(showWhole_);
-    logRow->addWidget(openLog_);
-    logLayout->addLayout(logRow);
-    problemsTitle_ = new QLabel(this);
-    problemsTitle_->setWordWrap(true);
-    problems_ = new QTreeWidget(this);
-    problems_->setAccessibleName("Problems");
-    problems_->setColumnCount(5);
-    problems_->setHeaderLabels({"New", "Severity", "Step", "Count", "Message"});
-    problems_->setRootIsDecorated(false);
-    problems_->header()->setSectionResizeMode(4, QHeaderView::Stretch);
-    problems_->header()->setStretchLastSection(false);
-    for (const auto& [column, digits] : {std::pair{0, 6}, {1, 10}, {2, 16}, {3, 7}})
-        problems_->header()->resizeSection(column, digit * digits);
-    auto* problemsPage = new QWidget(this);
-    auto* problemsLayout = new QVBoxLayout(problemsPage);
-    problemsLayout->setContentsMargins(0, 0, 0, 0);
-    problemsLayout->addWidget(problemsTitle_);
-    problemsLayout->addWidget(problems_, 1);
+    log_ = new RunLogPage(
+        [this] {
+            if (asked_)
+                loadLog(*asked_, true);
+        },
+        [this] { openLogInEditor(); }, this);
+    problems_ = new RunProblemsPage(this);
     changesTitle_ = new QLabel(this);
     changes_ = new QTableWidget(0, 3, this);
     changes_->setAccessibleName("Changed options");
@@ -289,8 +123,8 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
 
     auto* details = new QTabWidget(this);
     details->addTab(steps_, "Steps");
-    details->addTab(problemsPage, "Problems");
-    details->addTab(logPage, "Log");
+    details->addTab(problems_, "Problems");
+    details->addTab(log_, "Log");
     details->addTab(changesPage, "Changed options");
 
     restore_ = new QPushButton("Restore these options", this);
@@ -313,9 +147,8 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
     chartRow->addWidget(chartLabel);
     chartRow->addWidget(chartChoice_, 1);
     chartLayout->addLayout(chartRow);
-    chartLayout->addWidget(chartView, 1);
+    chartLayout->addWidget(chart_, 1);
     topLayout->addWidget(chartPanel, 2);
-    chartView->setMinimumWidth(360);
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -343,6 +176,14 @@ HistoryWindow::HistoryWindow(history::Recorder& recorder, Actions actions, QWidg
 }
 
 HistoryWindow::~HistoryWindow() = default;
+
+QChart* HistoryWindow::chart() const {
+    return chart_->chart();
+}
+
+QTreeWidget* HistoryWindow::problems() const {
+    return problems_->list();
+}
 
 void HistoryWindow::setNotice(const std::string& text) {
     notice_->setText(fromBytes(text));
@@ -424,20 +265,18 @@ void HistoryWindow::showRun(std::optional<std::int64_t> id) {
     asked_ = id;
     steps_->clear();
     problems_->clear();
-    problemsTitle_->clear();
     log_->clear();
-    logStatus_->clear();
     changes_->setRowCount(0);
     changesTitle_->clear();
     runTitle_->clear();
-    for (QPushButton* button : {restore_, saveAs_, compileAgain_, showWhole_, openLog_})
+    for (QPushButton* button : {restore_, saveAs_, compileAgain_})
         button->setEnabled(false);
     if (!id) {
         drawChart(actions_.currentMap ? actions_.currentMap() : std::string{});
         return;
     }
     runTitle_->setText("Reading the run\u2026");
-    log_->setPlainText("Reading the log\u2026");
+    log_->showReading();
     ask<RunDetails>(
         [id = *id](history::Repository& repository) {
             RunDetails details;
@@ -511,139 +350,21 @@ void HistoryWindow::showDetails(RunDetails& details) {
             changes_->setItem(row, 2, cell(history::optionValueText(change.row, change.after)));
         }
     }
-    showProblems(details);
+    problems_->showRun(run, details.previous);
     drawChart(run.map);
 }
 
-void HistoryWindow::showProblems(const RunDetails& details) {
-    const history::Run& run = *shown_;
-    if (!run.diagnosed) {
-        problemsTitle_->setText(
-            "The history holds no problems for this run: it was recorded "
-            "before they were kept, or from the command line.");
-        return;
-    }
-    const std::vector<bool> fresh = history::newProblems(details.previous, run);
-    diag::ProblemCounts counts;
-    std::size_t newOnes = 0;
-    QFont bold = problems_->font();
-    bold.setBold(true);
-    for (std::size_t i = 0; i < run.problems.size(); ++i) {
-        const history::RunProblem& p = run.problems[i];
-        (p.error ? counts.errors : counts.warnings) += static_cast<std::size_t>(p.count);
-        auto* item = new QTreeWidgetItem(problems_);
-        if (fresh[i]) {
-            ++newOnes;
-            item->setText(0, "new");
-            for (int column = 0; column < problems_->columnCount(); ++column)
-                item->setFont(column, bold);
-        }
-        item->setText(1, p.error ? "error" : "warning");
-        item->setForeground(
-            1, lineColour(p.error ? console::LineKind::Error : console::LineKind::Warning));
-        if (p.step >= 0 && static_cast<std::size_t>(p.step) < run.steps.size())
-            item->setText(2, fileName(run.steps[static_cast<std::size_t>(p.step)].name));
-        item->setText(3, QString::number(p.count));
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(4, fromBytes(p.firstLine));
-        item->setToolTip(4, QString("First on output line %1").arg(p.lineNumber + 1));
-    }
-    QString title = run.problems.empty() ? QString("No warnings or errors.")
-                                         : QString::fromStdString(diag::countsText(counts)) + ".";
-    if (!details.previous) {
-        title += " The first run of this map in the history: nothing to compare.";
-    } else if (!details.previous->diagnosed) {
-        title += " The history holds no problems for the run before: nothing to compare.";
-    } else if (!run.problems.empty()) {
-        title += QString(" %1 new since the run before, of %2.")
-                     .arg(newOnes == 0 ? QString("None") : QString::number(newOnes),
-                          dateText(details.previous->startedMs));
-    }
-    problemsTitle_->setText(title);
-}
-
 void HistoryWindow::loadLog(std::int64_t id, bool whole) {
-    const std::int64_t keep = whole ? kWholeLogCap : kLogTail;
     if (whole)
-        log_->setPlainText("Reading the log\u2026");
-    ask<LogPart>(
-        [id, keep](history::Repository& repository) {
-            LogPart part;
-            const auto where = repository.logOf(id);
-            // A log that unpacks to more than the run wrote is read no further.
-            auto read = where ? history::readLog(where->file, keep,
-                                                 where->bytes.value_or(history::kOldLogCap))
-                              : std::nullopt;
-            if (!read) {
-                part.gone = true;
-                return part;
-            }
-            part.bytes = where->bytes.value_or(read->bytes);
-            LogLines lines;
-            console::LineAssembler assembler(lines);
-            assembler.feed(read->text);
-            assembler.flush();
-            part.lines = std::move(lines.lines);
-            read->text.clear();
-            part.read = std::move(*read);
-            return part;
+        log_->showReading();
+    ask<RunLogPage::Part>(
+        [id, whole](history::Repository& repository) {
+            return RunLogPage::read(repository, id, whole);
         },
-        [this, id](LogPart& part) {
+        [this, id](RunLogPage::Part& part) {
             if (asked_ == id)
-                showLog(part);
+                log_->showPart(part, static_cast<bool>(actions_.openDocument));
         });
-}
-
-// The log as the console showed it: lines drawn as a terminal draws them,
-// warnings and errors in their colours, runs of one kind at once.
-void HistoryWindow::showLog(const LogPart& part) {
-    log_->clear();
-    logStatus_->clear();
-    if (part.gone) {
-        log_->setPlainText("The log of this run is gone.");
-        showWhole_->setEnabled(false);
-        openLog_->setEnabled(false);
-        return;
-    }
-    QTextCursor cursor(log_->document());
-    cursor.beginEditBlock();
-    QString chunk;
-    auto chunkKind = console::LineKind::Plain;
-    const auto insert = [&] {
-        QTextCharFormat format;
-        if (chunkKind != console::LineKind::Plain)
-            format.setForeground(lineColour(chunkKind));
-        cursor.insertText(chunk, format);
-        chunk.clear();
-    };
-    for (size_t i = 0; i < part.lines.size(); ++i) {
-        const auto kind = part.lines[i].second;
-        if (kind != chunkKind && !chunk.isEmpty())
-            insert();
-        chunkKind = kind;
-        chunk += fromBytes(part.lines[i].first);
-        if (i + 1 < part.lines.size())
-            chunk += QChar('\n');
-    }
-    insert();
-    if (part.read.damaged || part.read.overCap) {
-        chunkKind = console::LineKind::Error;
-        chunk = QString(part.lines.empty() ? "" : "\n") +
-                (part.read.damaged ? "The rest of this log is damaged."
-                                   : "This log file unpacks to more than the run wrote: it is "
-                                     "damaged, and the rest is not shown.");
-        insert();
-    }
-    cursor.endEditBlock();
-    log_->moveCursor(part.read.cut ? QTextCursor::End : QTextCursor::Start);
-
-    const bool tooLong = part.bytes > kWholeLogCap;
-    if (part.read.cut) {
-        logStatus_->setText("The log's last part; the whole log is " + sizeText(part.bytes) +
-                            (tooLong ? ", too long to show here: open it in the editor." : "."));
-    }
-    showWhole_->setEnabled(part.read.cut && !tooLong);
-    openLog_->setEnabled(static_cast<bool>(actions_.openDocument));
 }
 
 void HistoryWindow::openLogInEditor() {
@@ -652,18 +373,8 @@ void HistoryWindow::openLogInEditor() {
     const std::int64_t id = *asked_;
     const std::string folder = QDir::tempPath().toStdString() + "/";
     ask<std::string>(
-        [id, folder](history::Repository& repository) -> std::string {
-            const auto where = repository.logOf(id);
-            if (!where)
-                throw platform::Error("The log of this run is gone.");
-            // "<name>.log.gz" unpacks to "vesk-<name>.log".
-            std::string name = where->file.substr(where->file.find_last_of('/') + 1);
-            name = "vesk-" + name.substr(0, name.size() - 3);
-            std::string target = folder + name;
-            if (!history::unpackLog(where->file, target,
-                                    where->bytes.value_or(history::kOldLogCap)))
-                throw platform::Error("Cannot create file " + target);
-            return target;
+        [id, folder](history::Repository& repository) {
+            return RunLogPage::unpack(repository, id, folder);
         },
         [this](std::string& target) { actions_.openDocument(target); });
 }
@@ -679,7 +390,7 @@ void HistoryWindow::drawChart(const std::string& map) {
             },
             [this, map, name, charting](std::vector<history::LimitPoint>& points) {
                 if (charting == charting_)
-                    drawLimit(map, name, std::move(points));
+                    chart_->drawLimit(map, name, std::move(points));
             });
         return;
     }
@@ -701,134 +412,11 @@ void HistoryWindow::drawChart(const std::string& map) {
             [map](history::Repository& repository) { return repository.list(map, kChartRuns); },
             [this, map, charting](std::vector<history::RunSummary>& read) {
                 if (charting == charting_)
-                    drawRuns(map, std::move(read));
+                    chart_->drawRuns(map, std::move(read));
             });
         return;
     }
-    drawRuns(map, std::move(runs));
-}
-
-void HistoryWindow::clearChart() {
-    chart_->removeAllSeries();
-    // Removing an axis gives it back to us; the series go with the chart's own delete.
-    for (QAbstractAxis* axis : chart_->axes()) {
-        chart_->removeAxis(axis);
-        delete axis;
-    }
-}
-
-// Draws one limit's figures over the runs of map, newest first: what the map
-// used, and the limit itself once the map comes near it.
-void HistoryWindow::drawLimit(const std::string& map, const std::string& name,
-                              std::vector<history::LimitPoint> points) {
-    clearChart();
-    std::reverse(points.begin(), points.end());  // oldest first, left to right
-    const QString limitName = QString::fromStdString(name);
-    chart_->setTitle(points.empty() ? "No " + limitName + " figures for this map yet"
-                                    : fileName(map) + ": " + limitName +
-                                          QString(" over the last %1 runs").arg(points.size()));
-    auto* x = runAxis(points.size());
-    auto* y = new QValueAxis;
-    y->setLabelFormat("%.0f");
-    y->setTitleText(points.empty() ? limitName
-                                   : limitName + QString(" (limit %1)").arg(points.back().max));
-    chart_->addAxis(x, Qt::AlignBottom);
-    chart_->addAxis(y, Qt::AlignLeft);
-
-    auto* used = new QLineSeries;
-    used->setName("Used");
-    used->setPointsVisible(true);
-    auto* limit = new QLineSeries;
-    limit->setName("Limit");
-    QPen dashed(errorColour());
-    dashed.setStyle(Qt::DashLine);
-    limit->setPen(dashed);
-    QList<QPointF> usedPoints;
-    QList<QPointF> limitPoints;
-    double top = 1;
-    bool near = false;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto& p = points[i];
-        usedPoints.append({static_cast<double>(i + 1), static_cast<double>(p.used)});
-        limitPoints.append({static_cast<double>(i + 1), static_cast<double>(p.max)});
-        top = std::max(top, static_cast<double>(p.used));
-        near = near || diag::levelOf(static_cast<std::uint64_t>(p.used),
-                                     static_cast<std::uint64_t>(p.max)) != diag::LimitLevel::Fine;
-    }
-    used->replace(usedPoints);
-    limit->replace(limitPoints);
-    for (QLineSeries* series : {used, limit}) {
-        chart_->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
-    // Far below the limit, its line would flatten the map's own: it shows
-    // from the amber level on.
-    if (near) {
-        for (const QPointF& p : limitPoints)
-            top = std::max(top, p.y());
-    }
-    limit->setVisible(near);
-    y->setRange(0, top * 1.1);
-    y->applyNiceNumbers();
-}
-
-// Draws the runs of map, newest first.
-void HistoryWindow::drawRuns(const std::string& map, std::vector<history::RunSummary> runs) {
-    clearChart();
-    std::reverse(runs.begin(), runs.end());  // oldest first, left to right
-    chart_->setTitle(runs.empty() ? QString("No runs of this map yet")
-                                  : fileName(map) + QString(": the last %1 runs").arg(runs.size()));
-
-    auto* x = runAxis(runs.size());
-    auto* y = new QValueAxis;
-    y->setTitleText("Seconds");
-    chart_->addAxis(x, Qt::AlignBottom);
-    chart_->addAxis(y, Qt::AlignLeft);
-
-    double top = 1;
-    auto* failures = new QScatterSeries;
-    failures->setName("Failed");
-    failures->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    failures->setMarkerSize(9);
-    failures->setColor(errorColour());
-    // Each series gets its points at once, before it joins the chart, so the
-    // chart lays itself out once per series rather than once per point.
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(runs.size()));
-    for (int t = 0; t < history::kToolCount; ++t) {
-        auto* series = new QLineSeries;
-        series->setName(history::kToolNames[t]);
-        series->setPointsVisible(true);
-        points.clear();
-        for (size_t i = 0; i < runs.size(); ++i) {
-            // A tool that did not run took no time.
-            const double seconds =
-                static_cast<double>(std::max<std::int64_t>(runs[i].toolMs[t], 0)) / 1000.0;
-            points.append({static_cast<double>(i + 1), seconds});
-            top = std::max(top, seconds);
-        }
-        series->replace(points);
-        chart_->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
-    // A failed run is marked above its slowest tool.
-    points.clear();
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (runs[i].outcome == history::Outcome::Success)
-            continue;
-        std::int64_t slowest = 0;
-        for (const std::int64_t ms : runs[i].toolMs)
-            slowest = std::max(slowest, ms);
-        points.append({static_cast<double>(i + 1), static_cast<double>(slowest) / 1000.0});
-    }
-    failures->replace(points);
-    chart_->addSeries(failures);
-    failures->attachAxis(x);
-    failures->attachAxis(y);
-    y->setRange(0, top * 1.1);
-    y->applyNiceNumbers();
+    chart_->drawRuns(map, std::move(runs));
 }
 
 void HistoryWindow::act(const std::function<void(const history::Run&)>& action) {

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "app/RunLogPage.h"
 #include "history/Recorder.h"
 
 class QChart;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -20,7 +20,9 @@ class QTreeWidget;
 
 namespace vesk::app {
 
+class RunProblemsPage;
 class RunTableModel;
+class ToolTimesChart;
 
 // The compile history: every recorded run, newest first, a chart of the tool
 // times of a map's last runs or of one of its limits, and the selected run's
@@ -43,10 +45,7 @@ public:
     // How many runs of a map the chart shows.
     static constexpr std::size_t kChartRuns = 30;
     // How much of a log the window shows at first: its last part.
-    static constexpr std::int64_t kLogTail = 512 * 1024;
-    // The longest log "Show the whole log" shows; a longer one opens in the
-    // editor.
-    static constexpr std::int64_t kWholeLogCap = 32 * 1024 * 1024;
+    static constexpr std::int64_t kLogTail = RunLogPage::kLogTail;
 
     HistoryWindow(history::Recorder& recorder, Actions actions, QWidget* parent = nullptr);
     ~HistoryWindow() override;
@@ -58,31 +57,26 @@ public:
     // Selects a run of the table; false when the table does not show it.
     bool selectRun(std::int64_t id);
     std::optional<std::int64_t> selectedRun() const;
-    QChart* chart() const { return chart_; }
+    QChart* chart() const;
     // What the chart shows: "Tool times", or one limit by its name.
     QComboBox* chartChoice() const { return chartChoice_; }
-    QTreeWidget* problems() const { return problems_; }
+    QTreeWidget* problems() const;
     // True while a read of the history is under way.
     bool reading() const { return reads_ > 0; }
 
 private:
     struct RunDetails;
-    struct LogPart;
     // Runs read on the history's thread, then show with what it returned on
     // the window's thread, if the window is still there.
     template <class Result>
     void ask(std::function<Result(history::Repository&)> read, std::function<void(Result&)> show);
     void showRun(std::optional<std::int64_t> id);
     void showDetails(RunDetails& details);
-    void showLog(const LogPart& part);
     void loadLog(std::int64_t id, bool whole);
     void openLogInEditor();
+    // Draws the chart of map, reading the history when the table does not
+    // hold what it shows.
     void drawChart(const std::string& map);
-    void drawRuns(const std::string& map, std::vector<history::RunSummary> runs);
-    void drawLimit(const std::string& map, const std::string& name,
-                   std::vector<history::LimitPoint> points);
-    void clearChart();
-    void showProblems(const RunDetails& details);
     void act(const std::function<void(const history::Run&)>& action);
 
     history::Recorder& recorder_;
@@ -91,18 +85,14 @@ private:
     QCheckBox* onlyThisMap_;
     QTableView* table_;
     RunTableModel* model_;
-    QChart* chart_;
+    ToolTimesChart* chart_;
     QComboBox* chartChoice_;
     std::string chartMap_;        // the map the chart is of
     std::uint64_t charting_ = 0;  // the last chart asked for
     QLabel* runTitle_;
     QTreeWidget* steps_;
-    QLabel* problemsTitle_;
-    QTreeWidget* problems_;
-    QPlainTextEdit* log_;
-    QLabel* logStatus_;
-    QPushButton* showWhole_;
-    QPushButton* openLog_;
+    RunProblemsPage* problems_;
+    RunLogPage* log_;
     QLabel* changesTitle_;
     QTableWidget* changes_;
     QPushButton* restore_;

@@ -51,7 +51,7 @@ std::vector<pid_t> sessionProcesses(pid_t sid) {
     std::ifstream list;
     DIR* proc = ::opendir("/proc");
     while (const dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        const auto pid = static_cast<pid_t>(std::atoi(entry->d_name));
         if (pid > 0 && ::getsid(pid) == sid)
             found.push_back(pid);
     }
@@ -87,14 +87,14 @@ struct ConsoleBox {
                "\r\nCOPY " + stem + ".bsp " + hl + "\r\nCOPY " + stem + ".pts " + hl + "\r\n";
     }
 
-    bool start(const std::string& batch) {
+    bool start(const std::string& batch) const {
         tmp.write("tools/vesk.bat", batch);
         return console->start(test::batchRunnerPath(), tools + "/vesk.bat", tools,
                               tools + "/vesk.log", "castle.map");
     }
 
     // Runs batch to its end.
-    void run(const std::string& batch) {
+    void run(const std::string& batch) const {
         ASSERT_TRUE(start(batch));
         ASSERT_TRUE(loopUntil([&] { return !console->running(); })) << output();
     }
@@ -102,6 +102,7 @@ struct ConsoleBox {
     std::vector<std::string> states() const {
         std::vector<std::string> list;
         auto* steps = console->findChild<QTreeWidget*>();
+        list.reserve(static_cast<size_t>(steps->topLevelItemCount()));
         for (int i = 0; i < steps->topLevelItemCount(); ++i)
             list.push_back(steps->topLevelItem(i)->text(1).toStdString());
         return list;
