@@ -16,13 +16,14 @@
 #include "history/RunDiagnosis.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "settings/StateFile.h"
 #include "settings/StoredSettings.h"
 
 namespace vesk::app {
 
 namespace {
 
-constexpr const char* kSection = "vesk";
+using settings::kProgramSection;
 constexpr const char* kTakeVersionKey = "TakeVersionBeforeCompile";
 
 }  // namespace
@@ -70,7 +71,7 @@ HistoryWindow* CompileHistory::window() const {
 }
 
 std::string CompileHistory::stateFile() const {
-    return session_.programDir + "vesk.ini";
+    return settings::stateFilePath(session_);
 }
 
 void CompileHistory::attach(CompileConsole& console) {
@@ -83,7 +84,7 @@ void CompileHistory::attach(CompileConsole& console) {
     takeVersion_ = new QCheckBox("Take a version before compiling");
     if (!session_.programDir.empty())
         takeVersion_->setChecked(
-            platform::IniFile{stateFile()}.readBool(kSection, kTakeVersionKey, false));
+            platform::IniFile{stateFile()}.readBool(kProgramSection, kTakeVersionKey, false));
     connect(takeVersion_, &QCheckBox::toggled, this, [this](bool on) { remember(on); });
     console.addCheckBox(takeVersion_);
 
@@ -103,7 +104,7 @@ void CompileHistory::remember(bool on) {
     if (session_.programDir.empty())
         return;
     try {
-        platform::IniFile{stateFile()}.writeBool(kSection, kTakeVersionKey, on);
+        platform::IniFile{stateFile()}.writeBool(kProgramSection, kTakeVersionKey, on);
     } catch (const std::exception& e) {
         showErrorBox(console_, e.what());
     }

@@ -17,12 +17,13 @@
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/MapFiles.h"
+#include "settings/StateFile.h"
 
 namespace vesk::app {
 
 namespace {
 
-constexpr const char* kSection = "vesk";
+using settings::kProgramSection;
 constexpr const char* kSeriousKey = "SeriousProblems";
 constexpr const char* kStopKey = "StopAtSeriousWarning";
 
@@ -60,8 +61,8 @@ ConsoleDiagnosis::ConsoleDiagnosis(CompileConsole& console, std::string stateFil
     console_.addCheckBox(stopAtSerious_);
     if (!stateFile_.empty()) {
         platform::IniFile ini{stateFile_};
-        stopAtSerious_->setChecked(ini.readBool(kSection, kStopKey, false));
-        log_->setSerious(diag::splitKinds(ini.readString(kSection, kSeriousKey, "")));
+        stopAtSerious_->setChecked(ini.readBool(kProgramSection, kStopKey, false));
+        log_->setSerious(diag::splitKinds(ini.readString(kProgramSection, kSeriousKey, "")));
     }
     connect(stopAtSerious_, &QCheckBox::toggled, this, [this] { remember(); });
 
@@ -226,8 +227,8 @@ void ConsoleDiagnosis::remember() {
         return;
     try {
         platform::IniFile ini{stateFile_};
-        ini.writeBool(kSection, kStopKey, stopAtSerious_->isChecked());
-        ini.writeString(kSection, kSeriousKey, diag::joinKinds(log_->serious()));
+        ini.writeBool(kProgramSection, kStopKey, stopAtSerious_->isChecked());
+        ini.writeString(kProgramSection, kSeriousKey, diag::joinKinds(log_->serious()));
     } catch (const std::exception& e) {
         // The marks hold for this session all the same.
         problems_->setNote(qs(std::string("The marks cannot be kept: ") + e.what()));

@@ -27,7 +27,7 @@ namespace vesk::app {
 
 namespace {
 
-constexpr const char* kSection = "vesk";
+using settings::kProgramSection;
 
 }  // namespace
 
@@ -60,18 +60,18 @@ ConsoleRuns::ConsoleRuns(core::Session& session, std::string runner, QWidget* ow
 ConsoleRuns::~ConsoleRuns() = default;
 
 std::string ConsoleRuns::stateFile() const {
-    return session_.programDir + "vesk.ini";
+    return settings::stateFilePath(session_);
 }
 
 bool ConsoleRuns::terminalMode() const {
     if (session_.programDir.empty())
         return false;
-    return platform::IniFile{stateFile()}.readBool(kSection, "Terminal", false);
+    return platform::IniFile{stateFile()}.readBool(kProgramSection, "Terminal", false);
 }
 
 void ConsoleRuns::setTerminalMode(bool on) {
     try {
-        platform::IniFile{stateFile()}.writeBool(kSection, "Terminal", on);
+        platform::IniFile{stateFile()}.writeBool(kProgramSection, "Terminal", on);
     } catch (const std::exception& e) {
         showErrorBox(owner_, e.what());
     }
@@ -81,12 +81,12 @@ void ConsoleRuns::setTerminalMode(bool on) {
 bool ConsoleRuns::checkBeforeCompile() const {
     if (session_.programDir.empty())
         return true;
-    return platform::IniFile{stateFile()}.readBool(kSection, "CheckBeforeCompile", true);
+    return platform::IniFile{stateFile()}.readBool(kProgramSection, "CheckBeforeCompile", true);
 }
 
 void ConsoleRuns::setCheckBeforeCompile(bool on) {
     try {
-        platform::IniFile{stateFile()}.writeBool(kSection, "CheckBeforeCompile", on);
+        platform::IniFile{stateFile()}.writeBool(kProgramSection, "CheckBeforeCompile", on);
     } catch (const std::exception& e) {
         showErrorBox(owner_, e.what());
     }
@@ -208,14 +208,15 @@ std::unique_ptr<CompileConsole> ConsoleRuns::makeConsole() {
     auto console = std::make_unique<CompileConsole>(hooks);
     *self = console.get();
     platform::IniFile ini{stateFile()};
-    console->setStopAtFirstFailure(ini.readBool(kSection, "StopAtFirstFailure", true));
-    console->setStartGameAfterSuccess(ini.readBool(kSection, "StartGameAfterCompile", false));
+    console->setStopAtFirstFailure(ini.readBool(kProgramSection, "StopAtFirstFailure", true));
+    console->setStartGameAfterSuccess(
+        ini.readBool(kProgramSection, "StartGameAfterCompile", false));
     // No remembering while the stored choices are put back.
     console->setRememberHook([this, self](bool stop, bool startGame) {
         try {
             platform::IniFile state{stateFile()};
-            state.writeBool(kSection, "StopAtFirstFailure", stop);
-            state.writeBool(kSection, "StartGameAfterCompile", startGame);
+            state.writeBool(kProgramSection, "StopAtFirstFailure", stop);
+            state.writeBool(kProgramSection, "StartGameAfterCompile", startGame);
         } catch (const std::exception& e) {
             showErrorBox(*self, e.what());
         }

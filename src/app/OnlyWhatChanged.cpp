@@ -14,12 +14,13 @@
 #include "app/QtServices.h"
 #include "history/Recorder.h"
 #include "platform/IniFile.h"
+#include "settings/StateFile.h"
 
 namespace vesk::app {
 
 namespace {
 
-constexpr const char* kSection = "vesk";
+using settings::kProgramSection;
 constexpr const char* kKey = "CompileOnlyWhatChanged";
 
 // "about 12 s", from milliseconds; at least a second.
@@ -45,7 +46,8 @@ void OnlyWhatChanged::attach(CompileConsole& console) {
         "Before a compile, compare the map with the last compile of it: copy its .bsp again when "
         "nothing changed, or offer to update only the entities when only they changed");
     const std::string state = stateFile_();
-    box_->setChecked(!state.empty() && platform::IniFile{state}.readBool(kSection, kKey, false));
+    box_->setChecked(!state.empty() &&
+                     platform::IniFile{state}.readBool(kProgramSection, kKey, false));
     connect(box_, &QCheckBox::toggled, this, [this](bool on) { setWanted(on); });
     console.addCheckBox(box_);
 
@@ -85,7 +87,7 @@ void OnlyWhatChanged::setWanted(bool on) {
     if (state.empty())
         return;
     try {
-        platform::IniFile{state}.writeBool(kSection, kKey, on);
+        platform::IniFile{state}.writeBool(kProgramSection, kKey, on);
     } catch (const std::exception& e) {
         showErrorBox(console_, e.what());
     }

@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 4> kToolNameKeys{"qcsgName", "qbsp2Name",
                                                         "qradName"};
 
 platform::IniFile stateFile(const core::Session& s) {
-    return platform::IniFile{s.programDir + "vesk.ini", platform::IniFile::Writes::Deferred};
+    return platform::IniFile{stateFilePath(s), platform::IniFile::Writes::Deferred};
 }
 
 std::string_view toolSection(const core::Session& s) {
@@ -29,6 +29,10 @@ void chooseToolNames(core::Session& s, platform::IniFile& ini) {
 }
 
 }  // namespace
+
+std::string stateFilePath(const core::Session& s) {
+    return s.programDir + "vesk.ini";
+}
 
 void SaveStateFile(core::Session& s) {
     auto ini = stateFile(s);

@@ -10,6 +10,13 @@
 // the stored settings.
 namespace vesk::settings {
 
+// The section of the program's own choices in the state file: the terminal
+// mode, the checks before compiling, the console's options.
+inline constexpr const char* kProgramSection = "vesk";
+
+// The state file's path: "vesk.ini" in ProgramDir.
+std::string stateFilePath(const core::Session& s);
+
 // Writes every schema row into the state file, then the WAD list.
 void SaveStateFile(core::Session& s);
 // Reads every schema row back (reporting each changed check box or spinner to
