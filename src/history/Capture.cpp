@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <unistd.h>
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -14,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/MapFiles.h"
+#include "platform/TextCase.h"
 #include "settings/ParameterSchema.h"
 #include "versions/VersionStore.h"
 
@@ -25,15 +24,9 @@ std::string optionName(const settings::SchemaRow& row) {
     return "[" + std::string{row.section} + "] " + std::string{row.key};
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // "C:\tools\QCSG.EXE" and "qcsg" both give "qcsg".
 std::string programStem(const std::string& path) {
-    std::string name = lower(path.substr(path.find_last_of("/\\") + 1));
+    std::string name = platform::lowerCase(path.substr(path.find_last_of("/\\") + 1));
     if (name.size() > 4 && name.ends_with(".exe"))
         name.resize(name.size() - 4);
     return name;

@@ -1,4 +1,5 @@
 #include "probe/ToolProbe.h"
+#include "platform/TextCase.h"
 
 #include <sys/stat.h>
 
@@ -85,9 +86,7 @@ bool saysUnknown(std::string_view output, std::string_view option) {
         if (end == std::string_view::npos)
             end = output.size();
         const std::string_view line = output.substr(start, end - start);
-        std::string lower{line};
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = platform::lowerCase(line);
         const size_t phrase = lower.find("unknown option");
         if (phrase != std::string::npos) {
             for (size_t at = line.find(option, phrase); at != std::string_view::npos;
