@@ -24,6 +24,7 @@
 #include "MainWindowFixture.h"
 #include "ScopedEnv.h"
 #include "StubHarness.h"
+#include "TestPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellLauncher.h"
 

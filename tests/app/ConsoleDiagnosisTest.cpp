@@ -21,6 +21,7 @@
 #include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "app/CompileConsole.h"
 #include "app/LeakWindow.h"
 #include "app/LimitsView.h"

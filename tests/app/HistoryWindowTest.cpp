@@ -25,6 +25,7 @@
 #include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "app/CompileConsole.h"
 #include "app/CompileHistory.h"
 #include "app/ConsoleRuns.h"

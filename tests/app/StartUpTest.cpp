@@ -13,6 +13,7 @@
 
 #include "ErrorBoxes.h"
 #include "MainWindowFixture.h"
+#include "TestPaths.h"
 
 namespace vesk::test {
 namespace {

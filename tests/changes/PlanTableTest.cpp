@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "changes/PlanDecision.h"
 
 namespace vesk::test {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "WadBytes.h"
 #include "checks/MapCheck.h"
 #include "platform/TextCase.h"

@@ -12,6 +12,7 @@
 #include "ScopedEnv.h"
 #include "StubHarness.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "cli/Commands.h"
 #include "settings/StateFile.h"
 

@@ -4,6 +4,7 @@
 
 #include "BspBytes.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 namespace vesk::test {
 namespace {

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "diag/LeakPlan.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "console/Output.h"
 
 namespace vesk::test {

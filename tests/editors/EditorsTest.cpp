@@ -8,6 +8,7 @@
 #include "FakeSession.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "platform/Error.h"
 
 namespace vesk::editors {

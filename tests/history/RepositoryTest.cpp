@@ -17,6 +17,7 @@
 
 #include "HeldLock.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "history/LogFile.h"
 #include "history/RunDiagnosis.h"
 #include "platform/Error.h"

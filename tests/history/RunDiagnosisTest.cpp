@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "diag/ProblemTable.h"
 
 namespace vesk::history {

@@ -9,6 +9,7 @@
 
 #include "FakeSession.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "core/Session.h"
 #include "settings/StateFile.h"
 

@@ -9,6 +9,7 @@
 
 #include "StubHarness.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 namespace vesk::tools {
 namespace {
