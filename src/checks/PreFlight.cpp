@@ -7,6 +7,7 @@
 
 #include "checks/MapCheck.h"
 #include "checks/ToolTextures.h"
+#include "core/WadInclude.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramLookup.h"
 
@@ -259,9 +260,7 @@ CheckSettings checkSettings(const core::Session& s) {
     settings.toolsFolder = form.text(controls::edTools);
     settings.halfLifeProgram = form.text(controls::edHalfLife);
     settings.wadList = form.items(controls::listWAD);
-    // The same condition under which the CSG line gets its -wadinclude options.
-    settings.wadListIncluded = form.checked(controls::btnQCSG) && form.checked(controls::btnZHLT) &&
-                               form.checked(controls::btnQCSGWadinclude);
+    settings.wadListIncluded = form.checked(controls::btnQCSG) && core::wadListOnCsgLine(form);
     settings.toolNames = s.toolNames;
     // A batch written by hand may hand hlcsg a wad configuration; the one
     // COMPILE generates never does.

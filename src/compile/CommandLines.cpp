@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compile/ToolOptions.h"
+#include "core/WadInclude.h"
 #include "platform/MapFiles.h"
 
 namespace vesk::compile {
@@ -45,7 +46,7 @@ void appendRow(const core::Form& form, const OptionRow& row, std::string& line,
             return;
         }
         case OptionKind::Wads:
-            if (!form.checked(core::SwitchControl{row.control}))
+            if (!core::wadListOnCsgLine(form))
                 return;
             for (const std::string& wad : form.items(controls::listWAD)) {
                 paths.push_back(wad);
