@@ -258,6 +258,8 @@ TEST_F(ConsoleThroughWindow, TheLeakIsDrawnOnTheVersionTakenBeforeTheCompile) {
         {"a version", true, 5, "the plan shows castle001.map, the version taken before it"},
         {"no version", false, 3, "the plan shows it as it is now"},
     };
+    // The fixture names the WAD of the machine it was captured on.
+    window->consoleRuns()->setCheckBeforeCompile(false);
     const std::string sealed = fixture("leak.map");
     // The same map less two brushes of the world: what an edit after the
     // run could leave.
