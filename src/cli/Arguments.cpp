@@ -48,6 +48,12 @@ void readCommand(Arguments& a, const std::vector<std::string>& args, size_t firs
             optionsOver = true;
             continue;
         }
+        // "vesk compile --help" asks for the help, whatever else is given.
+        if (arg == "--help" || arg == "-h") {
+            a = Arguments{};
+            a.command = Command::Help;
+            return;
+        }
         Split option = split(arg);
         const auto value = [&]() -> std::string {
             if (option.value)

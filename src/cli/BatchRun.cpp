@@ -12,10 +12,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "console/RunMarks.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessTree.h"
+#include "platform/UniqueFd.h"
 
 namespace vesk::cli {
 
@@ -55,12 +59,6 @@ extern "C" void stopEverything(int) {
         if (const pid_t pid = slot.load(); pid > 0)
             ::kill(pid, SIGTERM);
     }
-}
-
-void closeFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
 }
 
 // Reads what fd holds now into handle; false at its end (or an error).
@@ -183,74 +181,54 @@ bool BatchRun::run(const BatchRunSetup& setup, const Watch& watch, std::string& 
         error = "Cannot create file " + setup.log;
         return false;
     }
-    int output[2] = {-1, -1};
-    int events[2] = {-1, -1};
-    if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0) {
-        for (int* fd : {&output[0], &output[1], &events[0], &events[1]})
-            closeFd(*fd);
-        std::fclose(log);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> logFile(log, &std::fclose);
+    std::array<int, 2> output{-1, -1};
+    std::array<int, 2> events{-1, -1};
+    const bool piped = ::pipe2(output.data(), O_CLOEXEC) == 0;
+    platform::UniqueFd outputRead(output[0]);
+    platform::UniqueFd outputWrite(output[1]);
+    const bool evented = piped && ::pipe2(events.data(), O_CLOEXEC) == 0;
+    platform::UniqueFd eventsRead(events[0]);
+    platform::UniqueFd eventsWrite(events[1]);
+    if (!evented) {
         error = "Cannot start the run: no pipe";
         return false;
     }
-    std::vector<std::string> args{setup.runner, "--events", std::to_string(kEventDescriptor), "-C",
-                                  setup.folder};
+    platform::ChildPlan plan;
+    plan.argv = {setup.runner, "--events", std::to_string(kEventDescriptor), "-C", setup.folder};
     if (setup.stopAtFirstFailure)
-        args.emplace_back("--stop-at-first-failure");
-    args.push_back(setup.batch);
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+        plan.argv.emplace_back("--stop-at-first-failure");
+    if (!setup.halfLifeFolder.empty())
+        plan.argv.insert(plan.argv.end(), {"--half-life", setup.halfLifeFolder});
+    plan.argv.push_back(setup.batch);
+    // A session of its own and no terminal, so runs side by side never share
+    // one; output and errors into one pipe, the events on their descriptor.
+    plan.group = platform::ChildPlan::Group::Session;
+    plan.inputFile = "/dev/null";
+    plan.descriptors = {{STDOUT_FILENO, outputWrite.get()},
+                        {STDERR_FILENO, outputWrite.get()},
+                        {kEventDescriptor, eventsWrite.get()}};
 
     start_ = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The child: a session of its own, no terminal, no input; output and
-        // errors into one pipe, the events on their descriptor.
-        ::setsid();
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
-        ::dup2(output[1], STDERR_FILENO);
-        if (events[1] == kEventDescriptor)
-            ::fcntl(kEventDescriptor, F_SETFD, 0);
-        else
-            ::dup2(events[1], kEventDescriptor);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            ::signal(signal, SIG_DFL);
-        ::execv(argv[0], argv.data());
-        const char message[] = "Cannot start the batch runner\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, message, sizeof message - 1);
-        ::_exit(127);
-    }
-    closeFd(output[1]);
-    closeFd(events[1]);
-    if (pid < 0) {
-        for (int* fd : {&output[0], &events[0]})
-            closeFd(*fd);
-        std::fclose(log);
-        error = "Cannot start the batch runner";
+    const platform::StartedChild child = platform::startChild(plan);
+    outputWrite.reset();
+    eventsWrite.reset();
+    if (!child.started()) {
+        error = "Cannot start the batch runner " + setup.runner + ": " + std::strerror(child.error);
         return false;
     }
-    registerRunner(pid);
+    registerRunner(child.pid);
     if (gStopped)
-        ::kill(pid, SIGTERM);
-    pump(output[0], events[0], log, pid, watch);
-    unregisterRunner(pid);
-    for (int* fd : {&output[0], &events[0]})
-        closeFd(*fd);
-    std::fclose(log);
+        ::kill(child.pid, SIGTERM);
+    pump(outputRead.get(), eventsRead.get(), log, child.pid, watch);
+    unregisterRunner(child.pid);
     return true;
 }
 
 void BatchRun::pump(int output, int events, std::FILE* log, pid_t pid, const Watch& watch) {
     for (const int fd : {output, events})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const platform::UniqueFd pidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     // The runner's marks are taken out of the output: over pipes, which
     // hand bytes on as they are written, the echoes order output and events.
     struct Unmarked : console::RunMarkFilter::Sink {
@@ -275,9 +253,9 @@ void BatchRun::pump(int output, int events, std::FILE* log, pid_t pid, const Wat
     while (!exited) {
         pollfd fds[3] = {{outputOpen ? output : -1, POLLIN, 0},
                          {eventsOpen ? events : -1, POLLIN, 0},
-                         {pidFd, POLLIN, 0}};
+                         {pidFd.get(), POLLIN, 0}};
         // Without a process descriptor the exit is looked for now and then.
-        const int ready = ::poll(fds, 3, pidFd >= 0 ? -1 : 100);
+        const int ready = ::poll(fds, 3, pidFd.ok() ? -1 : 100);
         if (ready < 0 && errno != EINTR)
             break;
         // What the run printed before an event comes first.
@@ -305,8 +283,6 @@ void BatchRun::pump(int output, int events, std::FILE* log, pid_t pid, const Wat
         if (eventsOpen && fds[1].revents != 0)
             eventsOpen = readAvailable(events, takeEvents);
     }
-    if (pidFd >= 0)
-        ::close(pidFd);
     marks.release(unmarked);
     end_ = std::chrono::steady_clock::now();
     ended_ = true;

@@ -15,13 +15,15 @@
 namespace vesk::cli {
 
 // What one run starts: the batch runner on a batch, in the tools folder, its
-// output logged to a file.
+// output logged to a file. The Half-Life folder, when not empty, becomes the
+// tools' WADROOT unless the user set one, as in the window's runs.
 struct BatchRunSetup {
     std::string runner;
     std::string batch;
     std::string folder;
     std::string log;
     bool stopAtFirstFailure = true;
+    std::string halfLifeFolder;
 };
 
 // One batch run through the batch runner without a window: the runner's

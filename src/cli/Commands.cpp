@@ -17,6 +17,7 @@
 #include "cli/HeadlessSession.h"
 #include "cli/Report.h"
 #include "compile/CompileBatch.h"
+#include "compile/Launch.h"
 #include "handlers/SettingsLoad.h"
 #include "history/Capture.h"
 #include "history/Recorder.h"
@@ -274,6 +275,7 @@ int compileMaps(const Arguments& a, HeadlessSession& headless, const Environment
     std::mutex errors;
     std::vector<std::string> recordErrors;
     const core::ToolNames names = s.toolNames;
+    const std::string halfLife = compile::halfLifeFolder(s);
 
     stopRunsOnSignals();
     std::atomic<size_t> next{0};
@@ -298,7 +300,8 @@ int compileMaps(const Arguments& a, HeadlessSession& headless, const Environment
             };
             job.run.startedMs = wallMs();
             std::string error;
-            const BatchRunSetup setup{env.runner, job.batchPath, tools, job.logPath, !a.keepGoing};
+            const BatchRunSetup setup{env.runner,  job.batchPath, tools,
+                                      job.logPath, !a.keepGoing,  halfLife};
             if (!run.run(setup, watch, error)) {
                 job.result.map = job.map;
                 job.result.outcome = runsStopped() ? "cancelled" : "failed";

@@ -1,6 +1,7 @@
 // `vesk compile` and `vesk check` through their entry point, with the real
 // batch runner and the stub tools.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <set>
@@ -43,6 +44,9 @@ TEST_F(CommandsTest, HelpAndVersionPrintAndExitZeroAndAnythingElseOpensTheWindow
         {{"--help"}, 0, "Usage: vesk\n"},
         {{"-h"}, 0, "vesk compile [OPTION]... MAP..."},
         {{"--version"}, 0, "vesk 0."},
+        {{"compile", "--help"}, 0, "Usage: vesk\n"},
+        {{"check", "castle.map", "-h"}, 0, "Usage: vesk\n"},
+        {{"compile", "--json", "--help"}, 0, "Usage: vesk\n"},
         {{}, std::nullopt, ""},
         {{"-platform", "offscreen"}, std::nullopt, ""},
         {{"castle.map"}, std::nullopt, ""},
@@ -124,6 +128,24 @@ TEST_F(CommandsTest, CompileRunsEachStepPrintsItAndRecordsTheRun) {
     EXPECT_EQ(recorded->steps.size(), 6u);
     // The log kept is the run's log file, whole.
     EXPECT_EQ(history.log(runs[0].id), tmp.read("maps/castle.vesk.log"));
+}
+
+// The tools get the Half-Life folder as WADROOT, as in the window's runs,
+// unless the user set one.
+TEST_F(CommandsTest, TheToolsGetTheHalfLifeFolderAsWadRootUnlessTheUserSetOne) {
+    const std::string halfLife = realPath(tmp / "hl");
+    saveState([&](FakeForm& f) { f.setText(controls::edHalfLife, halfLife + "/hl.exe"); });
+    tmp.write("tools/qcsg", "#!/bin/sh\necho \"root=[$WADROOT]\" > wadroot.txt\n");
+    ASSERT_EQ(::chmod((tools + "/qcsg").c_str(), 0755), 0);
+    const std::string castle = map("castle.map");
+    ::unsetenv("WADROOT");
+    run({"compile", "--keep-going", castle});
+    EXPECT_EQ(tmp.read("tools/wadroot.txt"), "root=[" + halfLife + "]\n");
+    {
+        const ScopedEnv own{{"WADROOT", "/mine"}};
+        run({"compile", "--keep-going", castle});
+        EXPECT_EQ(tmp.read("tools/wadroot.txt"), "root=[/mine]\n");
+    }
 }
 
 TEST_F(CommandsTest, TheConsoleRulesDecideEachMapsResult) {
