@@ -36,7 +36,7 @@ fi
 
 status=0
 "$vesk" compile "$@" || status=$?
-# The runs' own logs go with the report, for the maps that failed.
+# The runs' own logs go with the report, to read when a map failed.
 for arg in "$@"; do
     case $arg in
     *.map) log="${arg%.map}.vesk.log"; [ ! -f "$log" ] || cp "$log" "$out/" ;;
