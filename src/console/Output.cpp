@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/TextCase.h"
+
 namespace vesk::console {
 
 namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size())
-        return false;
-    for (size_t i = 0; i < start.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != start[i])
-            return false;
-    }
-    return true;
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -91,9 +80,9 @@ LineKind lineKind(std::string_view line) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '*'))
         line.remove_prefix(1);
     line = withoutCounter(line);
-    if (startsWithNoCase(line, "warning:"))
+    if (platform::startsWithIgnoringCase(line, "warning:"))
         return LineKind::Warning;
-    if (startsWithNoCase(line, "error:"))
+    if (platform::startsWithIgnoringCase(line, "error:"))
         return LineKind::Error;
     return LineKind::Plain;
 }

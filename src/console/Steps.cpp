@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/ProgramLookup.h"
+#include "platform/TextCase.h"
 
 namespace vesk::console {
 
@@ -24,21 +25,6 @@ constexpr StateNames kStates[] = {
     {StepState::Skipped, "skipped", "skipped"},
     {StepState::Cancelled, "cancelled", "cancelled"},
 };
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view end) {
-    if (text.size() < end.size())
-        return false;
-    text = text.substr(text.size() - end.size());
-    for (size_t i = 0; i < end.size(); ++i) {
-        if (lower(text[i]) != lower(end[i]))
-            return false;
-    }
-    return true;
-}
 
 bool isWordByte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -79,7 +65,7 @@ bool stopsTheRun(StepState state) {
 }
 
 bool isPointFile(std::string_view path) {
-    return endsWithNoCase(path, ".pts");
+    return platform::endsWithIgnoringCase(path, ".pts");
 }
 
 std::optional<std::int64_t> modifiedAt(const std::string& path) {
@@ -95,7 +81,8 @@ std::string mapStemOf(const std::vector<std::string>& words, const std::string& 
         if (arg.empty() || arg.front() == '-')
             continue;
         std::string stem = platform::inFolder(folder, arg);
-        if (endsWithNoCase(stem, ".map") || endsWithNoCase(stem, ".bsp"))
+        if (platform::endsWithIgnoringCase(stem, ".map") ||
+            platform::endsWithIgnoringCase(stem, ".bsp"))
             stem.resize(stem.size() - 4);
         return stem;
     }

@@ -11,12 +11,7 @@ bool isBlank(char c) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
+    return equalIgnoringCase(a, b);
 }
 
 void trim(std::string_view text, size_t& begin, size_t& end) {

@@ -20,6 +20,8 @@
 #include <optional>
 #include <set>
 
+#include "platform/UniqueFd.h"
+
 namespace vesk::platform {
 
 namespace {
@@ -182,20 +184,19 @@ struct ProcessStat {
 
 // A file of /proc, whose size stat() does not tell; at most limit bytes.
 std::optional<std::string> readProcFile(const std::string& path, size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok())
         return std::nullopt;
     std::string text;
     std::array<char, 4096> buffer{};
     while (text.size() < limit) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         text.append(buffer.data(), static_cast<size_t>(n));
     }
-    ::close(fd);
     return text;
 }
 

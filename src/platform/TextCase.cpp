@@ -16,9 +16,4 @@ std::string upperCase(std::string_view text) {
     return upper;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
 }  // namespace vesk::platform

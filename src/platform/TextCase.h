@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,23 @@ std::string lowerCase(std::string_view text);
 std::string upperCase(std::string_view text);
 
 // The same bytes but for the case of the letters a to z.
-bool equalIgnoringCase(std::string_view a, std::string_view b);
+inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether text starts or ends with part, but for the case of a to z.
+inline bool startsWithIgnoringCase(std::string_view text, std::string_view part) {
+    return text.size() >= part.size() && equalIgnoringCase(text.substr(0, part.size()), part);
+}
+inline bool endsWithIgnoringCase(std::string_view text, std::string_view part) {
+    return text.size() >= part.size() &&
+           equalIgnoringCase(text.substr(text.size() - part.size()), part);
+}
 
 }  // namespace vesk::platform

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/ProcessTree.h"
+#include "platform/UniqueFd.h"
 
 namespace vesk::probe {
 
@@ -66,26 +67,27 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         result.end = RunResult::End::Cancelled;
         return result;
     }
-    std::array<int, 2> output{-1, -1};
-    if (::pipe2(output.data(), O_CLOEXEC) != 0) {
+    std::array<int, 2> ends{-1, -1};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
         result.error = std::strerror(errno);
         return result;
     }
+    const platform::UniqueFd output(ends[0]);
+    platform::UniqueFd writeEnd(ends[1]);
     platform::ChildPlan plan;
     plan.argv = argv;
     plan.folder = folder;
     plan.inputFile = "/dev/null";
-    plan.descriptors = {{STDOUT_FILENO, output[1]}, {STDERR_FILENO, output[1]}};
+    plan.descriptors = {{STDOUT_FILENO, writeEnd.get()}, {STDERR_FILENO, writeEnd.get()}};
     const platform::StartedChild child = platform::startChild(plan);
-    ::close(output[1]);
+    writeEnd.reset();
     if (!child.started()) {
-        ::close(output[0]);
         result.error = std::strerror(child.error);
         return result;
     }
     const pid_t pid = child.pid;
 
-    ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(output.get(), F_SETFL, ::fcntl(output.get(), F_GETFL) | O_NONBLOCK);
     const auto deadline = Clock::now() + limits.time;
     bool open = true;
     for (;;) {
@@ -93,7 +95,7 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid) {
             if (open)
-                drain(output[0], result.output, limits.outputBytes);
+                drain(output.get(), result.output, limits.outputBytes);
             endWith(result, status);
             break;
         }
@@ -110,14 +112,13 @@ RunResult runBounded(const std::vector<std::string>& argv, const std::string& fo
         const int timeout =
             static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
         if (open) {
-            pollfd p{output[0], POLLIN, 0};
+            pollfd p{output.get(), POLLIN, 0};
             if (::poll(&p, 1, timeout) > 0)
-                open = drain(output[0], result.output, limits.outputBytes);
+                open = drain(output.get(), result.output, limits.outputBytes);
         } else {
             ::poll(nullptr, 0, timeout);
         }
     }
-    ::close(output[0]);
     // Whatever the program started and left running goes with it. The
     // program is reaped, so its pid may be another's: the mark alone tells.
     platform::endTree(-1, child.mark, std::chrono::milliseconds{0});
