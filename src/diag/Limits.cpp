@@ -12,7 +12,7 @@ namespace vesk::diag {
 namespace {
 
 // Where a row's count comes from.
-enum class Source { Lump, LumpBytes, Textures, BrushEntities, Entities };
+enum class Source { Lump, LumpBytes, Textures, BrushEntities, Entities, WorldFaces };
 
 struct LimitRule {
     std::string_view name;
@@ -23,8 +23,10 @@ struct LimitRule {
 };
 
 // The figures of the compile tools' bspfile.h (MAX_MAP_*); the older ones
-// are those its comments give for the engines before the raised limits.
-constexpr std::array<LimitRule, 18> kLimits{{
+// are those its comments give for the engines before the raised limits. The
+// world's own faces have a limit of their own (MAX_MAP_WORLDFACES): past it
+// the engine leaves faces out, and hlbsp warns of it.
+constexpr std::array<LimitRule, 19> kLimits{{
     {"models", Source::Lump, Lump::Models, 512, 400},
     {"brush entities", Source::BrushEntities, Lump::Models, 511, 399},
     {"entities", Source::Entities, Lump::Entities, 16384, 2048},
@@ -32,7 +34,8 @@ constexpr std::array<LimitRule, 18> kLimits{{
     {"vertexes", Source::Lump, Lump::Vertexes, 65535, 0},
     {"nodes", Source::Lump, Lump::Nodes, 32767, 0},
     {"texinfo", Source::Lump, Lump::Texinfo, 32767, 0},
-    {"faces", Source::Lump, Lump::Faces, 65535, 32768},
+    {"faces", Source::Lump, Lump::Faces, 65535, 0},
+    {"world faces", Source::WorldFaces, Lump::Faces, 32768, 0},
     {"clipnodes", Source::Lump, Lump::Clipnodes, 32767, 0},
     {"leaves", Source::Lump, Lump::Leaves, 32760, 8192},
     {"mark-surfaces", Source::Lump, Lump::MarkSurfaces, 65535, 0},
@@ -57,6 +60,8 @@ std::uint64_t usedOf(const LimitRule& rule, const BspCounts& counts) {
             return counts.brushEntities;
         case Source::Entities:
             return counts.entities;
+        case Source::WorldFaces:
+            return counts.worldFaces;
     }
     return 0;
 }

@@ -39,14 +39,15 @@ bool startsWithNoCase(std::string_view text, std::string_view start) {
 }
 
 // Where a line's "Error:" or "Warning:" starts: at its start (after blanks
-// and asterisks), or after a blank further on, where a tool wrote it on the
-// line of its progress count. npos when it has neither.
+// and asterisks), or further on after a blank or right after a digit, where a
+// tool wrote it on the line of its progress count ("1234 / 1742Warning:").
+// npos when it has neither.
 std::size_t markOf(std::string_view line, bool& error) {
     std::size_t start = 0;
     while (start < line.size() && (isBlank(line[start]) || line[start] == '*'))
         ++start;
     for (std::size_t at = start; at < line.size(); ++at) {
-        if (at > start && !isBlank(line[at - 1]))
+        if (at > start && !isBlank(line[at - 1]) && (line[at - 1] < '0' || line[at - 1] > '9'))
             continue;
         const std::string_view rest = line.substr(at);
         if (startsWithNoCase(rest, "error:") && (at == start || rest.substr(0, 6) == "Error:")) {

@@ -32,6 +32,8 @@ TEST(Limits, EachRowTakesItsCountAndTheToolsFigures) {
     counts.textures = 12;
     counts.entities = 40;
     counts.brushEntities = 2;
+    set(Lump::Faces, 40000, 800000);
+    counts.worldFaces = 33000;
     const auto rows = diag::limitRows(counts);
 
     struct Expect {
@@ -44,7 +46,8 @@ TEST(Limits, EachRowTakesItsCountAndTheToolsFigures) {
         {"entities", 40, 16384, 2048},
         {"clipnodes", 30000, 32767, 0},
         {"leaves", 9000, 32760, 8192},
-        {"faces", 0, 65535, 32768},
+        {"faces", 40000, 65535, 0},
+        {"world faces", 33000, 32768, 0},
         {"textures", 12, 4096, 512},
         {"texture data", 777, 0x2000000, 0x400000},
         {"light data", 5000, 0x3000000, 0x600000},

@@ -159,9 +159,17 @@ TEST(ProblemTable, UnknownWarningsPassThroughAndPlainLinesAreNone) {
         table.match("     6 /     7  (85%: est. time to completion <1 sec)   Warning: odd");
     ASSERT_TRUE(afterProgress.has_value());
     EXPECT_EQ(afterProgress->message, "odd");
+    // Or right after the count, with no blank between.
+    for (const auto& [line, severity] : {std::pair{"1234 / 1742Warning: odd", Severity::Warning},
+                                         std::pair{"2319 / 3182Error: odd", Severity::Error}}) {
+        const auto counted = table.match(line);
+        ASSERT_TRUE(counted.has_value()) << line;
+        EXPECT_EQ(counted->severity, severity) << line;
+        EXPECT_EQ(counted->message, "odd") << line;
+    }
 
     for (const char* plain : {"", "Error: ", "CreateBrush:", "LEAK in hull is not a problem here",
-                              "Arguments: map -noerror: x", "-warning: 3",
+                              "Arguments: map -noerror: x", "-warning: 3", "1234warning: x",
                               "Description: The map has a problem which must be fixed"})
         EXPECT_FALSE(table.match(plain).has_value()) << plain;
 }
