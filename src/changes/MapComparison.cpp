@@ -86,10 +86,12 @@ std::set<std::string> followedNames(const MapModel& before, const MapModel& afte
         for (const MapEntity& entity : map->entities) {
             const bool targets = toolsReadClass(entity.classname());
             for (const auto& [key, value] : entity.keys) {
-                const bool reference =
-                    std::find(std::begin(kReferenceKeys), std::end(kReferenceKeys), key) !=
-                    std::end(kReferenceKeys);
-                if (!value.empty() && (reference || (targets && key == "target")))
+                // Key names in any letter case: when in doubt, a full compile.
+                const bool reference = std::any_of(
+                    std::begin(kReferenceKeys), std::end(kReferenceKeys),
+                    [&](std::string_view k) { return platform::equalIgnoringCase(k, key); });
+                if (!value.empty() &&
+                    (reference || (targets && platform::equalIgnoringCase(key, "target"))))
                     names.insert(value);
             }
         }

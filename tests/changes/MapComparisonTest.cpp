@@ -64,6 +64,12 @@ TEST(MapComparison, WhatTheToolsRead) {
          entity(target + "\"targetname\" \"y\"\n") +
              entity(std::string("\"classname\" \"func_wall\"\n\"light_origin\" \"x\"\n") + kBrush),
          false, "its targetname \"x\" is followed"},
+        {"a name a Light_Origin follows",
+         entity(target + "\"targetname\" \"x\"\n") +
+             entity(std::string("\"classname\" \"func_wall\"\n\"Light_Origin\" \"x\"\n") + kBrush),
+         entity(target + "\"targetname\" \"y\"\n") +
+             entity(std::string("\"classname\" \"func_wall\"\n\"Light_Origin\" \"x\"\n") + kBrush),
+         false, "its targetname \"x\" is followed"},
         {"a name nothing follows", entity(target + "\"targetname\" \"x\"\n"),
          entity(target + "\"targetname\" \"y\"\n"), true, ""},
         {"a point entity removed", entity(target) + entity("\"classname\" \"multisource\"\n"),
