@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
@@ -155,6 +157,19 @@ TEST_F(MapCheckTest, AMalformedMapStopsTheCheck) {
     EXPECT_TRUE(result.wads.empty());
     EXPECT_TRUE(result.missing.empty());
     EXPECT_EQ(checkMap(tmp / "maps/none.map", {}).mapError, "the file cannot be opened");
+}
+
+// A map or a WAD that is a FIFO with no writer is refused at once, never
+// waited on.
+TEST_F(MapCheckTest, AFifoIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((tmp / "maps/pipe.wad").c_str(), 0600), 0);
+    const MapCheck wad = check(map("../maps/pipe.wad", {"BRICK"}));
+    ASSERT_EQ(wad.wads.size(), 1u);
+    // Either no rule opens it or it is unreadable: no texture comes from it.
+    EXPECT_TRUE(wad.wads[0].path.empty() || !wad.wads[0].error.empty());
+    ASSERT_EQ(wad.missing.size(), 1u);
+    ASSERT_EQ(::mkfifo((tmp / "maps/pipe.map").c_str(), 0600), 0);
+    EXPECT_NE(checkMap(tmp / "maps/pipe.map", {}).mapError, "");
 }
 
 }  // namespace
