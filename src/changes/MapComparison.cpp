@@ -79,6 +79,13 @@ bool readWhole(const MapEntity& entity) {
     });
 }
 
+// Whether the tools follow the name that key holds to another entity. Key
+// names match in any letter case: when in doubt, a full compile.
+bool isReferenceKey(std::string_view key) {
+    return std::any_of(std::begin(kReferenceKeys), std::end(kReferenceKeys),
+                       [key](std::string_view k) { return platform::equalIgnoringCase(k, key); });
+}
+
 // The names the tools follow from one entity to another, in both maps.
 std::set<std::string> followedNames(const MapModel& before, const MapModel& after) {
     std::set<std::string> names;
@@ -86,12 +93,8 @@ std::set<std::string> followedNames(const MapModel& before, const MapModel& afte
         for (const MapEntity& entity : map->entities) {
             const bool targets = toolsReadClass(entity.classname());
             for (const auto& [key, value] : entity.keys) {
-                // Key names in any letter case: when in doubt, a full compile.
-                const bool reference = std::any_of(
-                    std::begin(kReferenceKeys), std::end(kReferenceKeys),
-                    [&](std::string_view k) { return platform::equalIgnoringCase(k, key); });
-                if (!value.empty() &&
-                    (reference || (targets && platform::equalIgnoringCase(key, "target"))))
+                if (!value.empty() && (isReferenceKey(key) ||
+                                       (targets && platform::equalIgnoringCase(key, "target"))))
                     names.insert(value);
             }
         }
