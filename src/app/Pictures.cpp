@@ -58,7 +58,7 @@ QIcon programIcon() {
 }
 
 QPixmap logo() {
-    return QPixmap(":/vesk/logo.png");
+    return {":/vesk/logo.png"};
 }
 
 QIcon browse() {
