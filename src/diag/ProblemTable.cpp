@@ -33,11 +33,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view start) {
-    return text.size() >= start.size() &&
-           platform::equalIgnoringCase(text.substr(0, start.size()), start);
-}
-
 // Where a line's "Error:" or "Warning:" starts: at its start (after blanks
 // and asterisks), or further on after a blank or right after a digit, where a
 // tool wrote it on the line of its progress count ("1234 / 1742Warning:").
@@ -50,11 +45,12 @@ std::size_t markOf(std::string_view line, bool& error) {
         if (at > start && !isBlank(line[at - 1]) && (line[at - 1] < '0' || line[at - 1] > '9'))
             continue;
         const std::string_view rest = line.substr(at);
-        if (startsWithNoCase(rest, "error:") && (at == start || rest.substr(0, 6) == "Error:")) {
+        if (platform::startsWithIgnoringCase(rest, "error:") &&
+            (at == start || rest.substr(0, 6) == "Error:")) {
             error = true;
             return at;
         }
-        if (startsWithNoCase(rest, "warning:") &&
+        if (platform::startsWithIgnoringCase(rest, "warning:") &&
             (at == start || rest.substr(0, 8) == "Warning:")) {
             error = false;
             return at;

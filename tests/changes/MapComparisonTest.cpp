@@ -39,6 +39,11 @@ TEST(MapComparison, WhatTheToolsRead) {
         const char* reason;
     };
     const std::string target = "\"classname\" \"info_target\"\n\"origin\" \"1 2 3\"\n";
+    // The target named name, and a brush entity whose key follows the name "x".
+    const auto named = [&](const std::string& name, const std::string& key) {
+        return entity(target + "\"targetname\" \"" + name + "\"\n") +
+               entity("\"classname\" \"func_wall\"\n\"" + key + "\" \"x\"\n" + kBrush);
+    };
     const Case cases[] = {
         {"a key no tool reads", entity("\"classname\" \"ambient_generic\"\n\"health\" \"5\"\n"),
          entity("\"classname\" \"ambient_generic\"\n\"health\" \"9\"\n"), true, ""},
@@ -58,17 +63,9 @@ TEST(MapComparison, WhatTheToolsRead) {
          "the compile tools read this entity"},
         {"a light in capitals", entity("\"classname\" \"LIGHT\"\n\"health\" \"1\"\n"),
          entity("\"classname\" \"LIGHT\"\n\"health\" \"2\"\n"), false, "entity 1 (LIGHT) changed"},
-        {"a name a light_origin follows",
-         entity(target + "\"targetname\" \"x\"\n") +
-             entity(std::string("\"classname\" \"func_wall\"\n\"light_origin\" \"x\"\n") + kBrush),
-         entity(target + "\"targetname\" \"y\"\n") +
-             entity(std::string("\"classname\" \"func_wall\"\n\"light_origin\" \"x\"\n") + kBrush),
+        {"a name a light_origin follows", named("x", "light_origin"), named("y", "light_origin"),
          false, "its targetname \"x\" is followed"},
-        {"a name a Light_Origin follows",
-         entity(target + "\"targetname\" \"x\"\n") +
-             entity(std::string("\"classname\" \"func_wall\"\n\"Light_Origin\" \"x\"\n") + kBrush),
-         entity(target + "\"targetname\" \"y\"\n") +
-             entity(std::string("\"classname\" \"func_wall\"\n\"Light_Origin\" \"x\"\n") + kBrush),
+        {"a name a Light_Origin follows", named("x", "Light_Origin"), named("y", "Light_Origin"),
          false, "its targetname \"x\" is followed"},
         {"a name nothing follows", entity(target + "\"targetname\" \"x\"\n"),
          entity(target + "\"targetname\" \"y\"\n"), true, ""},
