@@ -41,7 +41,7 @@ TEST(MapComparison, WhatTheToolsRead) {
     const std::string target = "\"classname\" \"info_target\"\n\"origin\" \"1 2 3\"\n";
     // The target named name, and a brush entity whose key follows the name "x".
     const auto named = [&](const std::string& name, const std::string& key) {
-        return entity(target + "\"targetname\" \"" + name + "\"\n") +
+        return entity(target + R"("targetname" ")" + name + "\"\n") +
                entity("\"classname\" \"func_wall\"\n\"" + key + "\" \"x\"\n" + kBrush);
     };
     const Case cases[] = {
